@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Whole-file reads and writes, file and folder tests, as the program's platform offers them.
+// Reads and writes throw PlatformError with the platform's message.
+namespace FileSystem {
+
+// "ファイル %s は開けません。 %s " when the file can't be opened or read.
+QByteArray readWholeFile(const QString &path);
+
+// Creates the file anew (or replaces it) with exactly these bytes, through an atomic
+// replace: a crash, a kill or a full disk leaves either the old or the new file.
+// Throws the file-creation error when the file can't be created or replaced, and
+// "ストリームへの書き込みに失敗しました" when the bytes can't be written.
+void writeWholeFile(const QString &path, QByteArrayView bytes);
+
+// True only for an existing file that is not a directory; symbolic links are followed.
+bool fileExists(const QString &path);
+// True only for an existing directory; symbolic links are followed.
+bool directoryExists(const QString &path);
+// Creates the directory and its missing parents; reports only by its result.
+bool createDirectories(const QString &path);
+// Deletes the file; a failure is not reported and the file stays.
+void deleteFile(const QString &path) noexcept;
+
+// The system's reason text for an errno value, in Japanese for the common causes.
+QString reasonText(int errorNumber);
+QString openErrorMessage(const QString &path, int errorNumber);
+QString createErrorMessage(const QString &path, int errorNumber);
+
+} // namespace FileSystem

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// Code page 932 as Windows decodes it (Shift_JIS with the NEC and IBM extensions,
+// 0x5C = U+005C, 0x8160 = U+FF5E), from a table built at compile time.
+namespace Cp932 {
+
+// Invalid sequences and a trailing lone lead byte decode to U+FFFD.
+QString decode(QByteArrayView bytes);
+// Every UTF-16 unit that has no code, or whose code would not decode back to it,
+// becomes "?" (a surrogate pair becomes one "?" per unit).
+QByteArray encode(QStringView text);
+// The bytes of one BMP character (1 or 2, written to out), or 0 when it has none that
+// decodes back to the same character.
+int encodeUnit(char16_t unit, char out[2]);
+bool isLeadByte(unsigned char byte);
+
+} // namespace Cp932
