@@ -1,0 +1,452 @@
+#include "platform/files/FileSystem.h"
+#include "platform/files/PlatformError.h"
+#include "tests/platform/files/AsNobody.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The tests keep their own copies of the texts so that a slip in the program's is caught.
+const QString notFound = u"指定されたファイルが見つかりません。"_s;
+const QString pathNotFound = u"指定されたパスが見つかりません。"_s;
+const QString denied = u"アクセスが拒否されました。"_s;
+const QString streamWriteFailed = u"ストリームへの書き込みに失敗しました"_s;
+
+QString openError(const QString &path, const QString &reason)
+{
+    return u"ファイル "_s + path + u" は開けません。 "_s + reason + u" "_s;
+}
+
+QString createError(const QString &path, const QString &reason)
+{
+    return u"ファイル \""_s + path + u"\" を作成できません。"_s + reason;
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Every entry below the folder with its content, to show that a failure changed nothing.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    const QDir root(folder);
+    const auto filters = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &info : root.entryInfoList(filters)) {
+        entries.insert(info.fileName(),
+                       info.isDir() ? QByteArray("<dir>") : contentOf(info.filePath()));
+    }
+    return entries;
+}
+
+QString runOutcome(const std::function<void()> &step)
+{
+    try {
+        step();
+        return u"ok"_s;
+    } catch (const PlatformError &error) {
+        return error.message();
+    }
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+// A full disk, played with the file-size limit. Only the soft limit is lowered, and only
+// while the write runs: it applies to every file the process writes, the test log too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestFileSystem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readWholeFile_data();
+    void readWholeFile();
+    void writeWholeFile_data();
+    void writeWholeFile();
+    void writeThroughSymbolicLink();
+    void creationFailure_data();
+    void creationFailure();
+    void fullDisk_data();
+    void fullDisk();
+    void asNobody_data();
+    void asNobody();
+    void fileAndDirectoryTests_data();
+    void fileAndDirectoryTests();
+    void createAndDelete();
+    void reasonText_data();
+    void reasonText();
+};
+
+// The fixture holds the file "f" with the row's bytes and the directory "d".
+void TestFileSystem::readWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+
+    QByteArray large(200000, '\0');
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7 % 251);
+    QTest::newRow("200 000 bytes, NULs included → every byte") << large << u"f"_s << QString();
+    QTest::newRow("empty file → no bytes") << QByteArray() << u"f"_s << QString();
+    QTest::newRow("no such file → not found") << QByteArray("x") << u"missing"_s << notFound;
+    QTest::newRow("no such folder → path not found")
+        << QByteArray("x") << u"nofolder/f"_s << pathNotFound;
+    QTest::newRow("a file used as folder → path not found")
+        << QByteArray("x") << u"f/x"_s << pathNotFound;
+    QTest::newRow("a directory → access denied") << QByteArray("x") << u"d"_s << denied;
+}
+
+void TestFileSystem::readWholeFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    put(tmp.filePath(u"f"_s), content);
+    QVERIFY(QDir(tmp.path()).mkdir(u"d"_s));
+    const QString path = tmp.path() + u'/' + name;
+
+    QByteArray bytes;
+    const QString outcome = runOutcome([&] { bytes = FileSystem::readWholeFile(path); });
+    if (reason.isEmpty()) {
+        QCOMPARE(outcome, u"ok"_s);
+        QCOMPARE(bytes, content);
+    } else {
+        QCOMPARE(outcome, openError(path, reason));
+    }
+}
+
+void TestFileSystem::writeWholeFile_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("new file") << false << 0 << QByteArray("new\r\n");
+    QTest::newRow("0640 file → replaced, still 0640") << true << 0640 << QByteArray("new");
+    QTest::newRow("0755 file → replaced, still 0755") << true << 0755 << QByteArray("new");
+    QTest::newRow("0444 file, written by root → replaced, still 0444")
+        << true << 0444 << QByteArray("new");
+    QTest::newRow("no bytes → empty file") << true << 0644 << QByteArray();
+    QTest::newRow("100 000 bytes") << true << 0644 << QByteArray(100000, 'z');
+}
+
+void TestFileSystem::writeWholeFile()
+{
+    QFETCH(bool, existing);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, bytes);
+    if (mode == 0444 && ::geteuid() != 0)
+        QSKIP("only root may replace a read-only file");
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    const QString path = tmp.filePath(u"list"_s);
+    if (existing) {
+        put(path, "old content");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    }
+
+    QCOMPARE(runOutcome([&] { FileSystem::writeWholeFile(path, bytes); }), u"ok"_s);
+    QCOMPARE(contentOf(path), bytes);
+    if (existing)
+        QCOMPARE(modeOf(path), mode_t(mode));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList {u"list"_s});
+}
+
+void TestFileSystem::writeThroughSymbolicLink()
+{
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    const QString target = tmp.filePath(u"real"_s);
+    const QString link = tmp.filePath(u"list"_s);
+    put(target, "old");
+    QVERIFY(QFile::link(target, link));
+
+    FileSystem::writeWholeFile(link, "new");
+
+    QCOMPARE(contentOf(target), QByteArray("new"));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+}
+
+void TestFileSystem::creationFailure_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a directory stands there → access denied") << u"d"_s << denied;
+    QTest::newRow("the folder itself, \".\" → access denied") << u"."_s << denied;
+    QTest::newRow("trailing separator → access denied") << u"d/"_s << denied;
+    QTest::newRow("no such folder → path not found") << u"nofolder/f"_s << pathNotFound;
+    QTest::newRow("a file used as folder → path not found") << u"f/x"_s << pathNotFound;
+    QTest::newRow("a name of 256 bytes → too long")
+        << QString(256, u'x') << u"ファイル名または拡張子が長すぎます。"_s;
+    QTest::newRow("a name of 86 three-byte characters → too long")
+        << QString(86, u'あ') << u"ファイル名または拡張子が長すぎます。"_s;
+}
+
+void TestFileSystem::creationFailure()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    put(tmp.filePath(u"f"_s), "old");
+    QVERIFY(QDir(tmp.path()).mkdir(u"d"_s));
+    const auto before = snapshot(tmp.path());
+    const QString path = tmp.path() + u'/' + name;
+
+    const QString outcome = runOutcome([&] { FileSystem::writeWholeFile(path, "new"); });
+
+    QCOMPARE(outcome, createError(path, reason));
+    QCOMPARE(snapshot(tmp.path()), before);
+}
+
+void TestFileSystem::fullDisk_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("size");
+
+    // Writes under 16 KiB stay in Qt's buffer and fail at the flush; larger ones go
+    // straight to the file and come back short.
+    QTest::newRow("no room, 1 byte") << 0 << 1;
+    QTest::newRow("1 000 bytes of room, 5 000 buffered") << 1000 << 5000;
+    QTest::newRow("1 000 bytes of room, 50 000 unbuffered") << 1000 << 50000;
+    QTest::newRow("16 384 bytes of room, 16 385") << 16384 << 16385;
+    QTest::newRow("100 000 bytes of room, 300 000") << 100000 << 300000;
+}
+
+void TestFileSystem::fullDisk()
+{
+    QFETCH(int, limit);
+    QFETCH(int, size);
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    const QString path = tmp.filePath(u"list"_s);
+    const QByteArray old(3000, 'o');
+    put(path, old);
+
+    QString outcome;
+    {
+        const FileSizeLimit full {rlim_t(limit)};
+        outcome = runOutcome([&] { FileSystem::writeWholeFile(path, QByteArray(size, 'n')); });
+    }
+
+    QCOMPARE(outcome, streamWriteFailed);
+    QCOMPARE(contentOf(path), old);
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList {u"list"_s});
+}
+
+// Root's files in a folder of the row's mode, used by nobody.
+void TestFileSystem::asNobody_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<QString>("reason"); // "" when the step succeeds
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("read a 0600 file → open error, access denied")
+        << u"read"_s << 0777 << 0600 << denied << QByteArray("old");
+    QTest::newRow("replace a 0444 file → creation error, unchanged")
+        << u"write"_s << 0777 << 0444 << denied << QByteArray("old");
+    QTest::newRow("new file in a 0555 folder → creation error")
+        << u"write new"_s << 0555 << 0644 << denied << QByteArray("old");
+    QTest::newRow("0666 file in a 0555 folder → written in place")
+        << u"write"_s << 0555 << 0666 << QString() << QByteArray("new");
+    QTest::newRow("0444 file in a 0555 folder → creation error, unchanged")
+        << u"write"_s << 0555 << 0444 << denied << QByteArray("old");
+    QTest::newRow("link to a 0600 file → no file")
+        << u"exists"_s << 0777 << 0600 << u"false"_s << QByteArray("old");
+    QTest::newRow("link to a 0644 file → a file")
+        << u"exists"_s << 0777 << 0644 << u"true"_s << QByteArray("old");
+}
+
+void TestFileSystem::asNobody()
+{
+    QFETCH(QString, step);
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, after);
+
+    if (AsNobody::inChild()) {
+        const QString folder = AsNobody::childFolder();
+        const QString file = folder + u"/list"_s;
+        if (step == u"read"_s)
+            AsNobody::report(runOutcome([&] { FileSystem::readWholeFile(file); }));
+        else if (step == u"write"_s)
+            AsNobody::report(runOutcome([&] { FileSystem::writeWholeFile(file, "new"); }));
+        else if (step == u"write new"_s)
+            AsNobody::report(
+                runOutcome([&] { FileSystem::writeWholeFile(folder + u"/n"_s, "new"); }));
+        else
+            AsNobody::report(FileSystem::fileExists(folder + u"/link"_s) ? u"true"_s : u"false"_s);
+        return;
+    }
+    if (const QString why = AsNobody::unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    const QString folder = tmp.filePath(u"folder"_s);
+    const QString file = folder + u"/list"_s;
+    QVERIFY(QDir().mkdir(folder));
+    put(file, "old");
+    QVERIFY(QFile::link(file, folder + u"/link"_s));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(fileMode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+
+    QString log;
+    const QString outcome = AsNobody::rerun(folder, &log);
+
+    QVERIFY2(!outcome.isNull(), qPrintable(log));
+    if (step == u"read"_s)
+        QCOMPARE(outcome, openError(file, reason));
+    else if (step == u"write"_s)
+        QCOMPARE(outcome, reason.isEmpty() ? u"ok"_s : createError(file, reason));
+    else if (step == u"write new"_s)
+        QCOMPARE(outcome, createError(folder + u"/n"_s, reason));
+    else
+        QCOMPARE(outcome, reason);
+    QCOMPARE(contentOf(file), after);
+    QCOMPARE(modeOf(file), mode_t(fileMode));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList {u"link"_s, u"list"_s}));
+}
+
+void TestFileSystem::fileAndDirectoryTests_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isFile");
+    QTest::addColumn<bool>("isDirectory");
+
+    QTest::newRow("a file") << u"file"_s << true << false;
+    QTest::newRow("an empty file") << u"empty"_s << true << false;
+    QTest::newRow("a directory named list") << u"list"_s << false << true;
+    QTest::newRow("a link to a file") << u"fileLink"_s << true << false;
+    QTest::newRow("a link to a directory") << u"dirLink"_s << false << true;
+    QTest::newRow("a dangling link") << u"dangling"_s << false << false;
+    QTest::newRow("nothing") << u"missing"_s << false << false;
+    QTest::newRow("a file with a trailing separator") << u"file/"_s << false << false;
+    QTest::newRow("a directory through a doubled separator") << u"/list"_s << false << true;
+}
+
+void TestFileSystem::fileAndDirectoryTests()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, isFile);
+    QFETCH(bool, isDirectory);
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    put(tmp.filePath(u"file"_s), "x");
+    put(tmp.filePath(u"empty"_s), {});
+    QVERIFY(QDir(tmp.path()).mkdir(u"list"_s));
+    QVERIFY(QFile::link(tmp.filePath(u"file"_s), tmp.filePath(u"fileLink"_s)));
+    QVERIFY(QFile::link(tmp.filePath(u"list"_s), tmp.filePath(u"dirLink"_s)));
+    QVERIFY(QFile::link(tmp.filePath(u"gone"_s), tmp.filePath(u"dangling"_s)));
+    const QString path = tmp.path() + u'/' + name;
+
+    QCOMPARE(FileSystem::fileExists(path), isFile);
+    QCOMPARE(FileSystem::directoryExists(path), isDirectory);
+}
+
+void TestFileSystem::createAndDelete()
+{
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    const QString nested = tmp.filePath(u"a/b/memo"_s);
+    put(tmp.filePath(u"file"_s), "x");
+
+    QVERIFY(FileSystem::createDirectories(nested));
+    QVERIFY(QFileInfo(nested).isDir());
+    QVERIFY(FileSystem::createDirectories(nested));
+    QVERIFY(!FileSystem::createDirectories(tmp.filePath(u"file/memo"_s)));
+    QVERIFY(!FileSystem::createDirectories(tmp.filePath(u"file"_s)));
+
+    FileSystem::deleteFile(tmp.filePath(u"file"_s));
+    QVERIFY(!QFileInfo::exists(tmp.filePath(u"file"_s)));
+    FileSystem::deleteFile(tmp.filePath(u"file"_s));
+    FileSystem::deleteFile(nested);
+    QVERIFY(QFileInfo(nested).isDir());
+}
+
+// Causes no test here can bring about for real.
+void TestFileSystem::reasonText_data()
+{
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("ENOSPC") << ENOSPC << u"ディスクに十分な空き領域がありません。"_s;
+    QTest::newRow("EFBIG") << EFBIG << u"ディスクに十分な空き領域がありません。"_s;
+    QTest::newRow("EROFS") << EROFS << u"メディアは書き込み禁止になっています。"_s;
+    QTest::newRow("EINVAL")
+        << EINVAL
+        << u"ファイル名、ディレクトリ名、またはボリューム ラベルの構文が間違っています。"_s;
+    QTest::newRow("EBUSY → the C library's text") << EBUSY << u"Device or resource busy"_s;
+}
+
+void TestFileSystem::reasonText()
+{
+    QFETCH(int, errorNumber);
+    QFETCH(QString, text);
+    QCOMPARE(FileSystem::reasonText(errorNumber), text);
+}
+
+QTEST_MAIN(TestFileSystem)
+#include "tst_filesystem.moc"
