@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+enum class DialogType { Confirmation, Warning, Information };
+enum class DialogButton { None, Yes, No, Ok, Cancel };
+enum class ButtonSet { YesCancel, YesNo, Ok };
+enum class SystemButtons { YesNo, Ok };
+
+// Every box and file dialog the two windows show. The windows only ever talk to this
+// interface, so tests can hand in answers instead of real modal boxes.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // The information box: the text, no icon, one "OK", the application title as caption.
+    virtual void showMessage(const QString &text) = 0;
+    // The question dialog; Esc and the close box answer Cancel, also for the Yes+No set.
+    virtual DialogButton messageDlg(const QString &text, DialogType type, ButtonSet buttons) = 0;
+    // The system message box of the frame presses: blocks only its owner window.
+    virtual DialogButton messageBox(QWidget *owner, const QString &text, SystemButtons buttons) = 0;
+    // The error box every failed file operation ends in.
+    virtual void showError(const QString &text) = 0;
+
+    // The export's save dialog, preset with fileName; true and the chosen file on accept.
+    virtual bool executeSaveDialog(QString &fileName) = 0;
+    // The import's open dialog; true and the chosen file on accept.
+    virtual bool executeOpenDialog(QString &fileName) = 0;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/files/PlatformError.h"
+#include "platform/widgets/Dialogs.h"
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+// Every handler of the two windows is entered through this guard: a failed file operation
+// ends the handler where it happened, what it did before stays done, and its message goes
+// to the error box. No exception ever unwinds into Qt's event loop.
+class HandlerGuard
+{
+public:
+    explicit HandlerGuard(Dialogs &dialogs)
+        : m_dialogs(dialogs)
+    {
+    }
+
+    // Runs the handler; false when it ended in a failure that the error box reported.
+    template<typename Handler> bool run(Handler &&handler) const
+    {
+        try {
+            std::forward<Handler>(handler)();
+            return true;
+        } catch (const PlatformError &error) {
+            m_dialogs.showError(error.message());
+        } catch (const std::exception &error) {
+            // Not a file failure (out of memory, a broken invariant): still never let it
+            // cross the event loop, which would end the program.
+            m_dialogs.showError(QString::fromLocal8Bit(error.what()));
+        }
+        return false;
+    }
+
+    // The handler wrapped for connect(): connect(button, &QPushButton::clicked, this,
+    // guard.wrap([this] { Button1Click(); })). The result holds the dialogs, not the guard.
+    template<typename Handler> auto wrap(Handler handler) const
+    {
+        return [&dialogs = m_dialogs, handler = std::move(handler)] {
+            HandlerGuard(dialogs).run(handler);
+        };
+    }
+
+private:
+    Dialogs &m_dialogs;
+};

@@ -1,0 +1,168 @@
+#include "platform/widgets/ListBox.h"
+
+#include "platform/widgets/ListBoxItemDelegate.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+
+ListBox::ListBox(QWidget *parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setUniformItemSizes(true);
+    setItemDelegate(new ListBoxItemDelegate(ItemHeight, this));
+
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_inInput && row >= 0) {
+            m_pickedInInput = true;
+            emit picked(row);
+        }
+    });
+}
+
+int ListBox::itemIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
+}
+
+void ListBox::setItemIndex(int index)
+{
+    const QScopedValueRollback fromCode(m_inInput, false);
+    if (index < 0 || index >= count())
+        clearSelectionAndCurrent();
+    else
+        setCurrentRow(index);
+}
+
+QStringList ListBox::entries() const
+{
+    QStringList result;
+    result.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        result.append(item(row)->text());
+    return result;
+}
+
+void ListBox::setEntries(const QStringList &entries)
+{
+    const QScopedValueRollback fromCode(m_inInput, false);
+    clear();
+    addItems(entries);
+    clearSelectionAndCurrent();
+}
+
+void ListBox::add(const QString &entry)
+{
+    const QScopedValueRollback fromCode(m_inInput, false);
+    addItem(entry);
+}
+
+void ListBox::move(int from, int to)
+{
+    if (from < 0 || from >= count() || to < 0 || to >= count())
+        return;
+    const QScopedValueRollback fromCode(m_inInput, false);
+    QListWidgetItem *moved = takeItem(from);
+    insertItem(to, moved);
+    clearSelectionAndCurrent();
+}
+
+void ListBox::deleteSelected()
+{
+    const int selected = itemIndex();
+    if (selected < 0)
+        return;
+    const QScopedValueRollback fromCode(m_inInput, false);
+    delete takeItem(selected);
+    clearSelectionAndCurrent();
+}
+
+void ListBox::removeAt(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    const QScopedValueRollback fromCode(m_inInput, false);
+    const bool wasSelected = index == itemIndex();
+    delete takeItem(index);
+    // The view would move the selection to a neighbour; a removed selection stays removed.
+    if (wasSelected)
+        clearSelectionAndCurrent();
+}
+
+QString ListBox::entry(int index) const
+{
+    const QListWidgetItem *found = item(index);
+    return found ? found->text() : QString();
+}
+
+void ListBox::mousePressEvent(QMouseEvent *event)
+{
+    // Only the left button selects; the right one opens the context menu on the selection.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (!pressed.isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    const QScopedValueRollback input(m_inInput, true);
+    m_pickedInInput = false;
+    QListWidget::mousePressEvent(event);
+    // A press on the current row changes no row, but is still the user's pick.
+    if (!m_pickedInInput && currentRow() == pressed.row())
+        emit picked(pressed.row());
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    // Dragging with the button held does not walk the selection through the rows passed:
+    // only the press picks.
+    if (event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseMoveEvent(event);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseReleaseEvent(event);
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The list has no double-click command: the second press counts as one more press.
+    mousePressEvent(event);
+}
+
+void ListBox::keyPressEvent(QKeyEvent *event)
+{
+    const QScopedValueRollback input(m_inInput, true);
+    QListWidget::keyPressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex &index,
+                                                              const QEvent *event) const
+{
+    const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    // Ctrl+click or Ctrl+Space would toggle the selected entry off and leave the current row
+    // without a selection; the list always keeps the entry the user chose.
+    if (flags.testFlag(QItemSelectionModel::Toggle))
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
+}
+
+void ListBox::clearSelectionAndCurrent()
+{
+    selectionModel()->clear();
+}

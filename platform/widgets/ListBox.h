@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/text/TextEncoding.h"
+
+#include <QListWidget>
+#include <QStringList>
+
+#include <optional>
+
+// The memo list: titles in the order given, at most one selected. picked() is the user's
+// choice of an entry, by a left press (also on the entry already selected) or by a
+// keyboard move; nothing the program does to the list raises it.
+//
+// Two clicks that a plain list view would let leave nothing selected behind a current row
+// are tamed: a Ctrl+click on the selected entry picks it again instead of deselecting it,
+// and a press on the empty space below the entries changes nothing. A right press never
+// moves the selection either, so the context menu acts on the selected entry.
+class ListBox : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    // Entry height in pixels at 96 dpi; Qt scales it with the screen.
+    static constexpr int ItemHeight = 13;
+
+    explicit ListBox(QWidget *parent = nullptr);
+
+    // The selected entry's index, -1 when none is selected.
+    int itemIndex() const;
+    // Selects the entry; -1 or an index outside the list clears the selection. Never picks.
+    void setItemIndex(int index);
+
+    QStringList entries() const;
+    // Replaces every entry; afterwards nothing is selected.
+    void setEntries(const QStringList &entries);
+    // Appends an entry; the selection stays where it was.
+    void add(const QString &entry);
+    // Moves an entry to another index; afterwards nothing is selected.
+    void move(int from, int to);
+    // Removes the selected entry, if any; afterwards nothing is selected.
+    void deleteSelected();
+    void removeAt(int index);
+    int count() const { return QListWidget::count(); }
+    QString entry(int index) const;
+
+    // The encoding the list file was in when the entries were last read from it.
+    std::optional<TextEncoding> encoding() const { return m_encoding; }
+    void setEncoding(std::optional<TextEncoding> encoding) { m_encoding = encoding; }
+
+signals:
+    void picked(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
+
+private:
+    void clearSelectionAndCurrent();
+
+    std::optional<TextEncoding> m_encoding;
+    // True only while the user's own press, drag or key is being handled: a change of the
+    // current row then is a pick, any other time it is the program's.
+    bool m_inInput = false;
+    bool m_pickedInInput = false;
+};

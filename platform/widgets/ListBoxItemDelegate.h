@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Gives every entry of the memo list the same fixed height.
+class ListBoxItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    ListBoxItemDelegate(int itemHeight, QObject *parent);
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    int m_itemHeight;
+};

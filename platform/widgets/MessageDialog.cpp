@@ -1,0 +1,82 @@
+#include "platform/widgets/MessageDialog.h"
+
+#include "platform/widgets/DialogTexts.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+MessageDialog::MessageDialog(QWidget *parent, const QString &caption, const QString &text,
+                             std::optional<QStyle::StandardPixmap> icon,
+                             const QList<DialogButton> &buttons, DialogButton escapeAnswer)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , m_answer(escapeAnswer)
+    , m_escapeAnswer(escapeAnswer)
+{
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+
+    auto *body = new QHBoxLayout;
+    if (icon) {
+        auto *iconLabel = new QLabel(this);
+        iconLabel->setObjectName(QStringLiteral("icon"));
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        iconLabel->setPixmap(style()->standardIcon(*icon, nullptr, this).pixmap(size, size));
+        iconLabel->setAlignment(Qt::AlignTop);
+        body->addWidget(iconLabel);
+    }
+    auto *textLabel = new QLabel(text, this);
+    textLabel->setObjectName(QStringLiteral("text"));
+    textLabel->setTextFormat(Qt::PlainText);
+    textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->addWidget(textLabel, 1);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    for (const DialogButton button : buttons) {
+        auto *pushButton = new QPushButton(DialogTexts::buttonCaption(button), this);
+        pushButton->setAccessibleName(DialogTexts::buttonCaption(button).remove(u'&'));
+        // The first button is the default one: Enter answers Yes (or OK where it is alone).
+        pushButton->setDefault(button == buttons.constFirst());
+        pushButton->setAutoDefault(false);
+        connect(pushButton, &QPushButton::clicked, this, [this, button] {
+            m_answer = button;
+            done(QDialog::Accepted);
+        });
+        buttonRow->addWidget(pushButton);
+    }
+    buttonRow->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(body);
+    layout->addLayout(buttonRow);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Alt+F4 closes the box also where no window manager does it for us.
+    auto *closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    connect(closeKey, &QShortcut::activated, this, &QDialog::reject);
+}
+
+DialogButton MessageDialog::run()
+{
+    m_answer = m_escapeAnswer;
+    if (exec() != QDialog::Accepted)
+        return m_escapeAnswer;
+    return m_answer;
+}
+
+void MessageDialog::centreOnScreenOf(const QWidget *window)
+{
+    QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    adjustSize();
+    QRect frame = geometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}

@@ -1,0 +1,97 @@
+#include "platform/widgets/QtDialogs.h"
+
+#include "platform/widgets/DialogTexts.h"
+#include "platform/widgets/MessageDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace {
+
+DialogButton runApplicationModal(const QString &caption, const QString &text,
+                                 std::optional<QStyle::StandardPixmap> icon,
+                                 const QList<DialogButton> &buttons, DialogButton escapeAnswer)
+{
+    MessageDialog box(nullptr, caption, text, icon, buttons, escapeAnswer);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.centreOnScreenOf(QApplication::activeWindow());
+    return box.run();
+}
+
+QStyle::StandardPixmap questionIcon(DialogType type)
+{
+    return type == DialogType::Warning ? QStyle::SP_MessageBoxWarning
+                                       : QStyle::SP_MessageBoxInformation;
+}
+
+bool runFileDialog(QFileDialog &dialog, QString &fileName)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAccessibleName(dialog.windowTitle());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().constFirst();
+    return true;
+}
+
+} // namespace
+
+void QtDialogs::showMessage(const QString &text)
+{
+    runApplicationModal(DialogTexts::applicationTitle(), text, std::nullopt, {DialogButton::Ok},
+                        DialogButton::Ok);
+}
+
+DialogButton QtDialogs::messageDlg(const QString &text, DialogType type, ButtonSet buttons)
+{
+    return runApplicationModal(DialogTexts::questionCaption(type), text, questionIcon(type),
+                               DialogTexts::buttonsOf(buttons), DialogButton::Cancel);
+}
+
+DialogButton QtDialogs::messageBox(QWidget *owner, const QString &text, SystemButtons buttons)
+{
+    // Closing the Yes/No box without a button is no consent, so it answers No; the OK box
+    // has nothing else to answer.
+    const DialogButton escapeAnswer
+        = buttons == SystemButtons::YesNo ? DialogButton::No : DialogButton::Ok;
+    MessageDialog box(owner ? owner->window() : nullptr, DialogTexts::systemBoxCaption(), text,
+                      std::nullopt, DialogTexts::buttonsOf(buttons), escapeAnswer);
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    box.centreOnScreenOf(owner ? owner->window() : QApplication::activeWindow());
+    return box.run();
+}
+
+void QtDialogs::showError(const QString &text)
+{
+    runApplicationModal(DialogTexts::applicationTitle(), text, QStyle::SP_MessageBoxCritical,
+                        {DialogButton::Ok}, DialogButton::Ok);
+}
+
+bool QtDialogs::executeSaveDialog(QString &fileName)
+{
+    QFileDialog dialog(QApplication::activeWindow(), DialogTexts::saveDialogCaption());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The description has no ASCII opening parenthesis, so the pattern is given after it in
+    // parentheses of its own and hidden again when shown.
+    dialog.setNameFilter(DialogTexts::textFileFilterDescription() + QStringLiteral(" (")
+                         + DialogTexts::textFilePattern() + u')');
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setDefaultSuffix(DialogTexts::textFileSuffix());
+    // The export asks its own question about an existing file.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    return runFileDialog(dialog, fileName);
+}
+
+bool QtDialogs::executeOpenDialog(QString &fileName)
+{
+    QFileDialog dialog(QApplication::activeWindow(), DialogTexts::openDialogCaption());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    return runFileDialog(dialog, fileName);
+}

@@ -1,0 +1,91 @@
+#include "platform/widgets/ShortcutRouter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QWidget>
+
+namespace {
+
+// The window an action's shortcut belongs to: that of the first widget showing it (the
+// main window, through its menu bar).
+QWidget *homeWindowOf(const QAction *action)
+{
+    for (QObject *object : action->associatedObjects()) {
+        if (auto *widget = qobject_cast<QWidget *>(object))
+            return widget->window();
+    }
+    return nullptr;
+}
+
+bool isBlockedByModal(const QWidget *window, const QWidget *modal)
+{
+    if (!modal || modal->window() == window)
+        return false;
+    if (modal->windowModality() == Qt::ApplicationModal || !window)
+        return true;
+    // A window-modal box blocks only the windows it belongs to.
+    for (const QWidget *owner = modal->parentWidget(); owner; owner = owner->parentWidget()) {
+        if (owner->window() == window)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ShortcutRouter::ShortcutRouter(const QList<QAction *> &actions, QObject *parent)
+    : QObject(parent)
+{
+    setActions(actions);
+    qApp->installEventFilter(this);
+}
+
+ShortcutRouter::~ShortcutRouter()
+{
+    qApp->removeEventFilter(this);
+}
+
+void ShortcutRouter::setActions(const QList<QAction *> &actions)
+{
+    m_actions.clear();
+    for (QAction *action : actions)
+        m_actions.append(action);
+}
+
+bool ShortcutRouter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    QAction *action = actionFor(keyEvent);
+    if (!action)
+        return false;
+
+    const QWidget *modal = QApplication::activeModalWidget();
+    const QWidget *focus = QApplication::focusWidget();
+    // Inside a modal box or dialog the keys are the box's own (Ctrl+C in its file name).
+    if (modal && focus && focus->window() == modal->window())
+        return false;
+
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Not overridden: the shortcut system offers the key to the action first.
+        keyEvent->ignore();
+        return true;
+    }
+    // A key press after the override means the shortcut system passed the key over.
+    if (!isBlockedByModal(homeWindowOf(action), modal) && action->isEnabled())
+        action->trigger();
+    return true;
+}
+
+QAction *ShortcutRouter::actionFor(const QKeyEvent *event) const
+{
+    const QKeySequence pressed(event->keyCombination());
+    for (const QPointer<QAction> &action : m_actions) {
+        if (action && action->shortcuts().contains(pressed))
+            return action;
+    }
+    return nullptr;
+}
