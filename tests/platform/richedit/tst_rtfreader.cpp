@@ -1,4 +1,5 @@
 #include "platform/richedit/RtfReader.h"
+#include "tests/platform/richedit/FormatRuns.h"
 
 #include <QFont>
 #include <QTest>
@@ -24,43 +25,6 @@ template<size_t N> QByteArray bytes(const char (&literal)[N])
 QByteArray memo(const QByteArray &body)
 {
     return header + body + "}\r\n";
-}
-
-// Runs of equal format over the text, breaks left out: "family size flags×count".
-QString formatRuns(const QTextDocument &document)
-{
-    QStringList runs;
-    QString last;
-    int count = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            const QStringList families = format.fontFamilies().toStringList();
-            QString key = (families.isEmpty() ? u"-"_s : families.first()) + u' '
-                + QString::number(format.fontPointSize());
-            if (format.fontWeight() >= QFont::DemiBold)
-                key += u" b"_s;
-            if (format.fontItalic())
-                key += u" i"_s;
-            if (format.fontUnderline())
-                key += u" u"_s;
-            if (format.fontStrikeOut())
-                key += u" s"_s;
-            if (format.foreground().style() != Qt::NoBrush)
-                key += u' ' + format.foreground().color().name();
-            const QString text = it.fragment().text();
-            const int length = int(text.size() - text.count(u'\u2028'));
-            if (key != last && count > 0) {
-                runs << last + u'×' + QString::number(count);
-                count = 0;
-            }
-            last = key;
-            count += length;
-        }
-    }
-    if (count > 0)
-        runs << last + u'×' + QString::number(count);
-    return runs.join(u", "_s);
 }
 
 } // namespace
