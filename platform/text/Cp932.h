@@ -9,10 +9,12 @@
 // 0x5C = U+005C, 0x8160 = U+FF5E), from a table built at compile time.
 namespace Cp932 {
 
-// Invalid sequences and a trailing lone lead byte decode to U+FFFD.
+// Invalid bytes and a trailing lone lead byte decode to U+FFFD. A lead byte followed by a
+// byte outside the trail range is U+FFFD alone, and the next byte is read on its own
+// (81 30 gives U+FFFD "0"); an unassigned lead × trail pair is one U+FFFD.
 QString decode(QByteArrayView bytes);
-// Every UTF-16 unit that has no code, or whose code would not decode back to it,
-// becomes "?" (a surrogate pair becomes one "?" per unit).
+// Every character that has no code, or whose code would not decode back to it, becomes
+// "?": a surrogate pair becomes one "?", a lone surrogate too.
 QByteArray encode(QStringView text);
 // The bytes of one BMP character (1 or 2, written to out), or 0 when it has none that
 // decodes back to the same character.
