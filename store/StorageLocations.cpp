@@ -1,0 +1,28 @@
+#include "store/StorageLocations.h"
+
+namespace StorageLocations {
+
+QString programDirectory(const QString &executablePath)
+{
+    const qsizetype separator = executablePath.lastIndexOf(u'/');
+    if (separator == 0)
+        return QStringLiteral("/");
+    return executablePath.left(separator);
+}
+
+QString join(const QString &folder, const QString &name)
+{
+    return folder + u'/' + name;
+}
+
+QString memoFolder(const QString &programDirectory)
+{
+    return join(programDirectory, QStringLiteral("memo"));
+}
+
+QString listFile(const QString &programDirectory)
+{
+    return join(programDirectory, QStringLiteral("list"));
+}
+
+} // namespace StorageLocations
