@@ -90,8 +90,8 @@ void TestListFile::parse_data()
         << hex("efbbbfe381820d0a") << QStringList {u"あ"_s} << TextEncoding::Utf8;
     QTest::newRow("a second mark is text")
         << hex("efbbbfefbbbf610d0a") << QStringList {u"\uFEFFa"_s} << TextEncoding::Utf8;
-    QTest::newRow("UTF-16LE a⏎b") << hex("fffe61000d000a0062000a00") << QStringList {u"a"_s, u"b"_s}
-                                  << TextEncoding::Utf16LE;
+    QTest::newRow("UTF-16LE a, b")
+        << hex("fffe61000d000a0062000a00") << QStringList {u"a"_s, u"b"_s} << TextEncoding::Utf16LE;
     QTest::newRow("UTF-16BE メ⏎") << hex("feff30e1000d000a") << QStringList {u"メ"_s}
                                   << TextEncoding::Utf16BE;
 }
