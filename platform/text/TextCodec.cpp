@@ -114,9 +114,9 @@ bool endsInLoneLead(QByteArrayView run, int codePage)
 }
 
 // Windows maps the control bytes of every code page to themselves, while ICU's IBM tables
-// swap 1A, 1C and 7F and ICU writes U+001A for a byte it cannot decode. Control bytes never
-// belong to a double-byte character, so they are copied and the runs between them are
-// decoded, where any U+001A must be ICU's replacement.
+// swap 1A, 1C and 7F, and some ICU tables write U+001A for a byte they cannot decode (most
+// write U+FFFD). Control bytes never belong to a double-byte character, so they are copied
+// and the runs between them are decoded, where any U+001A can only be a replacement.
 QString decodeWithIcu(QStringDecoder &decoder, QByteArrayView bytes, int codePage)
 {
     QString text;
