@@ -111,9 +111,12 @@ void ListBox::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    m_leftHeld = true;
+    m_pressPos = event->position();
     const QScopedValueRollback input(m_inInput, true);
     m_pickedInInput = false;
-    QListWidget::mousePressEvent(event);
+    QMouseEvent plain = withoutSelectionModifiers(*event, event->position());
+    QListWidget::mousePressEvent(&plain);
     // A press on the current row changes no row, but is still the user's pick.
     if (!m_pickedInInput && currentRow() == pressed.row())
         emit picked(pressed.row());
@@ -123,7 +126,7 @@ void ListBox::mouseMoveEvent(QMouseEvent *event)
 {
     // Dragging with the button held does not walk the selection through the rows passed:
     // only the press picks.
-    if (event->buttons() != Qt::NoButton) {
+    if (m_leftHeld || event->buttons() != Qt::NoButton) {
         event->accept();
         return;
     }
@@ -136,7 +139,11 @@ void ListBox::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QListWidget::mouseReleaseEvent(event);
+    m_leftHeld = false;
+    // The view may finish a selection on release; it finishes on the entry pressed, never
+    // on one the mouse was dragged to.
+    QMouseEvent plain = withoutSelectionModifiers(*event, m_pressPos);
+    QListWidget::mouseReleaseEvent(&plain);
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
@@ -155,11 +162,22 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex 
                                                               const QEvent *event) const
 {
     const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
-    // Ctrl+click or Ctrl+Space would toggle the selected entry off and leave the current row
-    // without a selection; the list always keeps the entry the user chose.
+    // Ctrl+Space would toggle the selected entry off and leave the current row without a
+    // selection; the list always keeps the entry the user chose.
     if (flags.testFlag(QItemSelectionModel::Toggle))
         return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     return flags;
+}
+
+QMouseEvent ListBox::withoutSelectionModifiers(const QMouseEvent &event, QPointF position)
+{
+    // Ctrl+click would deselect the selected entry (and leave its row current without a
+    // selection); a click with or without Ctrl or Shift picks the entry the same way.
+    const QPointF offset = position - event.position();
+    return QMouseEvent(event.type(), position, event.scenePosition() + offset,
+                       event.globalPosition() + offset, event.button(), event.buttons(),
+                       event.modifiers() & ~(Qt::ControlModifier | Qt::ShiftModifier),
+                       event.pointingDevice());
 }
 
 void ListBox::clearSelectionAndCurrent()

@@ -3,6 +3,7 @@
 #include "platform/text/TextEncoding.h"
 
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QStringList>
 
 #include <optional>
@@ -60,6 +61,7 @@ protected:
                                                          const QEvent *event) const override;
 
 private:
+    static QMouseEvent withoutSelectionModifiers(const QMouseEvent &event, QPointF position);
     void clearSelectionAndCurrent();
 
     std::optional<TextEncoding> m_encoding;
@@ -67,4 +69,6 @@ private:
     // current row then is a pick, any other time it is the program's.
     bool m_inInput = false;
     bool m_pickedInInput = false;
+    bool m_leftHeld = false;
+    QPointF m_pressPos;
 };
