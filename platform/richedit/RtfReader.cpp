@@ -536,8 +536,11 @@ bool Parser::closeGroup()
     flushBytes();
     if (group().destination == Destination::FontTable)
         finishFontName(true);
+    // The header group stays: what is still held back is written in its format.
+    if (m_stack.size() == 1)
+        return false;
     m_stack.removeLast();
-    return !m_stack.isEmpty();
+    return true;
 }
 
 void Parser::controlSymbol()

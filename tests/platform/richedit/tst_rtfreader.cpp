@@ -120,6 +120,8 @@ void TestRtfReader::text_data()
     QTest::newRow("U3 surrogate pair") << memo("\\u-10179?\\u-8704?") << u"😀"_s;
     QTest::newRow("U4 lone high surrogate, \\uc0")
         << memo("\\uc0 hi \\u-10240  here") << u"hi \uFFFD here"_s;
+    QTest::newRow("high surrogate ends the document")
+        << QByteArray("{\\rtf1 a\\u-10179}") << u"a\uFFFD"_s;
     QTest::newRow("lone low surrogate") << memo("a\\u-8704?b") << u"a\uFFFDb"_s;
     QTest::newRow("high surrogate then text") << memo("\\u-10179?x\\u-8704?") << u"\uFFFDx\uFFFD"_s;
     QTest::newRow("U5 \\uc2 skips both escapes")
