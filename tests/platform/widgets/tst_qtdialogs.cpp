@@ -1,0 +1,208 @@
+#include "platform/widgets/QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+using ShowBox = std::function<DialogButton(QtDialogs &, QWidget *owner)>;
+Q_DECLARE_METATYPE(ShowBox)
+
+namespace {
+
+// What the box looked like while it was open.
+struct Seen
+{
+    QString caption;
+    QString text;
+    bool hasIcon = false;
+    QImage icon;
+    QStringList buttons;
+    QString defaultButton;
+    Qt::WindowModality modality = Qt::NonModal;
+};
+
+Seen inspect(QWidget *box)
+{
+    Seen seen;
+    seen.caption = box->windowTitle();
+    seen.modality = box->windowModality();
+    if (auto *text = box->findChild<QLabel *>(u"text"_s))
+        seen.text = text->text();
+    if (auto *icon = box->findChild<QLabel *>(u"icon"_s)) {
+        seen.hasIcon = true;
+        seen.icon = icon->pixmap().toImage();
+    }
+    QList<QPushButton *> buttons = box->findChildren<QPushButton *>();
+    std::sort(buttons.begin(), buttons.end(),
+              [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
+    for (QPushButton *button : buttons) {
+        seen.buttons.append(button->text());
+        if (button->isDefault())
+            seen.defaultButton = button->text();
+    }
+    return seen;
+}
+
+QImage standardIcon(QStyle::StandardPixmap icon)
+{
+    QStyle *style = QApplication::style();
+    const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    return style->standardIcon(icon).pixmap(size, size).toImage();
+}
+
+} // namespace
+
+class TestQtDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boxesShowAndAnswer_data();
+    void boxesShowAndAnswer();
+    void saveDialogFiltersTextFiles();
+};
+
+void TestQtDialogs::boxesShowAndAnswer_data()
+{
+    QTest::addColumn<ShowBox>("show");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("icon"); // a QStyle::StandardPixmap, or -1 for none
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<Qt::WindowModality>("modality");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<DialogButton>("answer");
+
+    const QStringList yesCancel {u"はい(&Y)"_s, u"キャンセル"_s};
+    const QStringList yesNo {u"はい(&Y)"_s, u"いいえ(&N)"_s};
+
+    QTest::newRow("confirmation, Yes+Cancel, Esc → Cancel")
+        << ShowBox([](QtDialogs &d, QWidget *) {
+               return d.messageDlg(u"終了します"_s, DialogType::Confirmation, ButtonSet::YesCancel);
+           })
+        << u"確認"_s << int(QStyle::SP_MessageBoxInformation) << yesCancel << Qt::ApplicationModal
+        << int(Qt::Key_Escape) << DialogButton::Cancel;
+    QTest::newRow("warning, Yes+No, Esc → Cancel") << ShowBox([](QtDialogs &d, QWidget *) {
+        return d.messageDlg(u"終了します"_s, DialogType::Warning, ButtonSet::YesNo);
+    }) << u"警告"_s << int(QStyle::SP_MessageBoxWarning)
+                                                   << yesNo << Qt::ApplicationModal
+                                                   << int(Qt::Key_Escape) << DialogButton::Cancel;
+    QTest::newRow("warning, Yes+No, Enter → Yes, the default")
+        << ShowBox([](QtDialogs &d, QWidget *) {
+               return d.messageDlg(u"終了します"_s, DialogType::Warning, ButtonSet::YesNo);
+           })
+        << u"警告"_s << int(QStyle::SP_MessageBoxWarning) << yesNo << Qt::ApplicationModal
+        << int(Qt::Key_Return) << DialogButton::Yes;
+    QTest::newRow("information, OK, Enter → OK") << ShowBox([](QtDialogs &d, QWidget *) {
+        return d.messageDlg(u"終了します"_s, DialogType::Information, ButtonSet::Ok);
+    }) << u"情報"_s << int(QStyle::SP_MessageBoxInformation)
+                                                 << QStringList {u"OK"_s} << Qt::ApplicationModal
+                                                 << int(Qt::Key_Return) << DialogButton::Ok;
+    QTest::newRow("information box: no icon, OK, Esc closes")
+        << ShowBox([](QtDialogs &d, QWidget *) {
+               d.showMessage(u"終了します"_s);
+               return DialogButton::Ok;
+           })
+        << u"Pennroy"_s << -1 << QStringList {u"OK"_s} << Qt::ApplicationModal
+        << int(Qt::Key_Escape) << DialogButton::Ok;
+    QTest::newRow("error box: error icon, OK") << ShowBox([](QtDialogs &d, QWidget *) {
+        d.showError(u"終了します"_s);
+        return DialogButton::Ok;
+    }) << u"Pennroy"_s << int(QStyle::SP_MessageBoxCritical)
+                                               << QStringList {u"OK"_s} << Qt::ApplicationModal
+                                               << int(Qt::Key_Return) << DialogButton::Ok;
+    QTest::newRow("system box, Yes+No, no icon, blocks its owner, Enter → Yes")
+        << ShowBox([](QtDialogs &d, QWidget *owner) {
+               return d.messageBox(owner, u"終了します"_s, SystemButtons::YesNo);
+           })
+        << u"確認"_s << -1 << QStringList {u"はい(&Y)"_s, u"いいえ(&N)"_s} << Qt::WindowModal
+        << int(Qt::Key_Return) << DialogButton::Yes;
+    QTest::newRow("system box, OK") << ShowBox([](QtDialogs &d, QWidget *owner) {
+        return d.messageBox(owner, u"終了します"_s, SystemButtons::Ok);
+    }) << u"確認"_s << -1 << QStringList {u"OK"_s}
+                                    << Qt::WindowModal << int(Qt::Key_Return) << DialogButton::Ok;
+}
+
+void TestQtDialogs::boxesShowAndAnswer()
+{
+    QFETCH(ShowBox, show);
+    QFETCH(QString, caption);
+    QFETCH(int, icon);
+    QFETCH(QStringList, buttons);
+    QFETCH(Qt::WindowModality, modality);
+    QFETCH(int, key);
+    QFETCH(DialogButton, answer);
+
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    Seen seen;
+    bool boxFound = false;
+    // Look at the box once it runs, then close it with the key; checks come afterwards so
+    // that a failing check never leaves a modal box open.
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        boxFound = box != nullptr;
+        if (!box)
+            return;
+        seen = inspect(box);
+        QTest::keyClick(box, Qt::Key(key));
+    });
+    QtDialogs dialogs;
+
+    const DialogButton result = show(dialogs, &owner);
+
+    QVERIFY(boxFound);
+    QCOMPARE(result, answer);
+    QCOMPARE(seen.caption, caption);
+    QCOMPARE(seen.text, u"終了します"_s);
+    QCOMPARE(seen.buttons, buttons);
+    QCOMPARE(seen.defaultButton, buttons.constFirst());
+    QCOMPARE(seen.modality, modality);
+    QCOMPARE(seen.hasIcon, icon >= 0);
+    if (icon >= 0)
+        QCOMPARE(seen.icon, standardIcon(QStyle::StandardPixmap(icon)));
+}
+
+void TestQtDialogs::saveDialogFiltersTextFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    QStringList filters;
+    QString suffix;
+    bool confirmsOverwrite = true;
+    bool native = true;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        dialog->selectFile(dir.filePath(u"メモ"_s));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QtDialogs dialogs;
+    QString fileName = dir.filePath(u"元"_s);
+
+    QVERIFY(dialogs.executeSaveDialog(fileName));
+
+    QCOMPARE(filters, QStringList {u"テキストファイル（*.txt) (*.txt)"_s});
+    QCOMPARE(suffix, u"txt"_s);
+    QVERIFY(!confirmsOverwrite);
+    QVERIFY(!native);
+    QCOMPARE(fileName, dir.filePath(u"メモ.txt"_s));
+}
+
+QTEST_MAIN(TestQtDialogs)
+#include "tst_qtdialogs.moc"
