@@ -1,13 +1,31 @@
+#include "platform/widgets/QtDialogs.h"
+#include "platform/widgets/ShortcutRouter.h"
+#include "ui/UiTexts.h"
+#include "ui/main/Unit6.h"
+#include "ui/search/Unit7.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pennroy"));
-    QLabel placeholder(QStringLiteral("Pennroy"));
-    placeholder.setWindowTitle(QStringLiteral("Pennroy"));
-    placeholder.resize(730, 491);
-    placeholder.show();
-    return app.exec();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(UiTexts::applicationTitle());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pennroy/pennroy.svg")));
+
+    QtDialogs dialogs;
+    // The main window's creation runs the start-up load; a failure is shown before the
+    // window is.
+    TForm6 mainWindow(dialogs, QCoreApplication::applicationFilePath());
+    Form6 = &mainWindow;
+    TForm7 searchWindow(dialogs);
+    Form7 = &searchWindow;
+
+    ShortcutRouter shortcuts(mainWindow.shortcutActions());
+    application.installEventFilter(&shortcuts);
+    QObject::connect(&mainWindow, &TForm6::terminated, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    mainWindow.show();
+    return QApplication::exec();
 }

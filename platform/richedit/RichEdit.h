@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/text/TextEncoding.h"
+
+#include <QTextEdit>
+
+#include <optional>
+
+// The memo editor: rich text with the operations the memo commands use. Positions and
+// lengths count UTF-16 units, each line break one position; `text()` gives every line
+// break as CR LF.
+//
+// `modified()` is the program's own flag, not the document's: every change the user makes
+// to the text or its format sets it (an undo back to the saved text included), loading a
+// file leaves it as it was, and only clear() and setModified(false) clear it.
+class RichEdit : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit RichEdit(QWidget *parent = nullptr);
+
+    // The memo file and import reads: RTF, or else plain text in the encoding of the file's
+    // byte-order mark (code page 932 without one). Throws PlatformError.
+    void loadFromFile(const QString &path);
+    void loadFromStream(QByteArrayView bytes);
+    // A memo body as RTF, or the plain-text export while plainTextMode() is on. Throws
+    // PlatformError.
+    void saveToFile(const QString &path) const;
+
+    // Empties the editor and clears modified().
+    void clear();
+
+    bool modified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+
+    bool plainTextMode() const { return m_plainText; }
+    void setPlainTextMode(bool on) { m_plainText = on; }
+
+    // The encoding the last successful read detected; used by the export only.
+    std::optional<TextEncoding> encoding() const { return m_encoding; }
+
+    QString text() const;
+
+    int selStart() const;
+    int selLength() const;
+    // Collapses the selection to a caret at the position.
+    void setSelStart(int position);
+    // Extends the selection from its start and scrolls it into view.
+    void setSelLength(int length);
+
+    // Every character of the selection gets the size; font, style and colour stay.
+    void setSelectionSize(int points);
+    // The character size at the selection's start, in points.
+    qreal selectionSize() const;
+
+    // The editor's default character format: Tahoma (with a fallback that has Japanese
+    // glyphs), 10 points.
+    static QTextCharFormat defaultCharFormat();
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void replaceContent(QByteArrayView bytes);
+    void showSelection(bool shown);
+
+    bool m_modified = false;
+    bool m_plainText = false;
+    bool m_loading = false;
+    std::optional<TextEncoding> m_encoding;
+};

@@ -1,0 +1,267 @@
+#pragma once
+
+#include <QString>
+
+// Every text the windows show, character for character. Tests keep their own copies.
+namespace UiTexts {
+
+inline QString applicationTitle()
+{
+    return QStringLiteral("Pennroy");
+}
+
+// Main window
+inline QString titleLabel()
+{
+    return QStringLiteral("メモのタイトル");
+}
+inline QString newMemo()
+{
+    return QStringLiteral("新規メモ作成");
+}
+inline QString saveMemo()
+{
+    return QStringLiteral("メモに保存");
+}
+inline QString overwriteMemo()
+{
+    return QStringLiteral("メモを上書き保存");
+}
+inline QString deleteMemo()
+{
+    return QStringLiteral("メモを削除");
+}
+inline QString countCharacters()
+{
+    return QStringLiteral("文字数カウント");
+}
+inline QString search()
+{
+    return QStringLiteral("検索");
+}
+inline QString copyAll()
+{
+    return QStringLiteral("全体をクリップボードにコピー");
+}
+inline QString copySelection()
+{
+    return QStringLiteral("選択範囲をクリップボードにコピー");
+}
+inline QString exit()
+{
+    return QStringLiteral("終了");
+}
+inline QString fileMenu()
+{
+    return QStringLiteral("ファイル(&F)");
+}
+inline QString editMenu()
+{
+    return QStringLiteral("編集(&E)");
+}
+inline QString helpMenu()
+{
+    return QStringLiteral("ヘルプ(&H)");
+}
+inline QString readText()
+{
+    return QStringLiteral("テキストを読み込む");
+}
+inline QString undo()
+{
+    return QStringLiteral("元に戻す");
+}
+inline QString redo()
+{
+    return QStringLiteral("やり直し");
+}
+inline QString changeSize()
+{
+    return QStringLiteral("文字サイズを変更");
+}
+inline QString size8()
+{
+    return QStringLiteral("8pt");
+}
+inline QString size9()
+{
+    return QStringLiteral("9ot");
+}
+inline QString size10()
+{
+    return QStringLiteral("10pt（デフォルト）");
+}
+inline QString size11()
+{
+    return QStringLiteral("11pt");
+}
+inline QString size12()
+{
+    return QStringLiteral("12pt");
+}
+inline QString cut()
+{
+    return QStringLiteral("切り取り");
+}
+inline QString paste()
+{
+    return QStringLiteral("貼り付け");
+}
+inline QString versionInformation()
+{
+    return QStringLiteral("バージョン情報");
+}
+inline QString moveUp()
+{
+    return QStringLiteral("上へ");
+}
+inline QString moveDown()
+{
+    return QStringLiteral("下へ");
+}
+inline QString exportText()
+{
+    return QStringLiteral("テキストデータとして書き出し");
+}
+inline QString editorName()
+{
+    return QStringLiteral("メモ本文");
+}
+inline QString memoListName()
+{
+    return QStringLiteral("メモ一覧");
+}
+
+// Memo commands
+inline QString askSaveCurrent()
+{
+    return QStringLiteral("メモが変更されています。現在のメモを保存しますか？");
+}
+inline QString askSave()
+{
+    return QStringLiteral("メモが変更されています。保存しますか？");
+}
+inline QString enterTitle()
+{
+    return QStringLiteral("メモタイトルを入力してください");
+}
+inline QString noTitle()
+{
+    return QStringLiteral("メモタイトルがありません");
+}
+inline QString notAFileName(const QString &title)
+{
+    return QStringLiteral("「") + title + QStringLiteral("」はファイル名に使用できません");
+}
+inline QString savingAs(const QString &title)
+{
+    return QStringLiteral("「") + title + QStringLiteral("」として保存します");
+}
+inline QString askOverwriteTitle()
+{
+    return QStringLiteral("同名タイトルが存在します。上書きしますか？");
+}
+inline QString askOverwrite()
+{
+    return QStringLiteral("上書きします。よろしいですか？");
+}
+inline QString overwritten()
+{
+    return QStringLiteral("上書き保存しました");
+}
+inline QString askDelete(const QString &title)
+{
+    return QLatin1Char('"') + title + QLatin1Char('"')
+        + QStringLiteral("を削除します。よろしいですか？");
+}
+inline QString topmost()
+{
+    return QStringLiteral("最上段です");
+}
+inline QString bottommost()
+{
+    return QStringLiteral("最下段です");
+}
+inline QString noMemoSelected()
+{
+    return QStringLiteral("メモが選択されていません");
+}
+inline QString askOverwriteFile()
+{
+    return QStringLiteral("同名ファイルが存在します。上書きしますか？");
+}
+inline QString exported()
+{
+    return QStringLiteral("書き出し完了");
+}
+inline QString askRemoveFromList()
+{
+    return QStringLiteral("メモリストから削除しますか？");
+}
+
+// Editing and information commands
+inline QString copied()
+{
+    return QStringLiteral("コピーしました");
+}
+inline QString characterCount(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral("文字です");
+}
+inline QString version()
+{
+    return QStringLiteral("Pennroy / ver.1.5.1.0");
+}
+
+// Exit and frame presses
+inline QString askExit()
+{
+    return QStringLiteral("終了します");
+}
+inline QString askClose()
+{
+    return QStringLiteral("終了しますか？");
+}
+inline QString iconPressed()
+{
+    return QStringLiteral("システムメニュー (アプリケーション) アイコンが押されました\r\n"
+                          "マウスの左ボタンではメニューを表示しないようにしています\r\n"
+                          "システムメニューを表示するにはマウスの右ボタンを押してください");
+}
+
+// Search window
+inline QString searchCaption()
+{
+    return QStringLiteral("文字検索");
+}
+inline QString searchLabel()
+{
+    return QStringLiteral("検索文字");
+}
+inline QString searchAllMemos()
+{
+    return QStringLiteral("全てのメモから検索する");
+}
+inline QString executeSearch()
+{
+    return QStringLiteral("検索実行");
+}
+inline QString findNext()
+{
+    return QStringLiteral("次を検索");
+}
+inline QString noSearchText()
+{
+    return QStringLiteral("検索文字がありません");
+}
+inline QString notFound(const QString &searchText)
+{
+    return QLatin1Char('"') + searchText + QLatin1Char('"')
+        + QStringLiteral("は見つかりませんでした");
+}
+inline QString searchEnded()
+{
+    return QStringLiteral("検索終了");
+}
+
+} // namespace UiTexts

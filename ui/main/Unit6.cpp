@@ -1,0 +1,706 @@
+#include "ui/main/Unit6.h"
+
+#include "platform/files/FileSystem.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/HandlerGuard.h"
+#include "platform/widgets/HitTestCodes.h"
+#include "platform/widgets/ListBox.h"
+#include "store/ListFile.h"
+#include "store/MemoFolder.h"
+#include "store/MemoTitle.h"
+#include "store/StorageLocations.h"
+#include "ui/UiTexts.h"
+#include "ui/search/Unit7.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+
+TForm6 *Form6 = nullptr;
+
+namespace {
+
+// The window's font: Tahoma, 11 pixels, with fallbacks that have Japanese glyphs.
+QFont windowFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(11);
+    return font;
+}
+
+// Japanese glyphs are wider than the designed width allows at the window's size: the label
+// shows its whole text a little smaller rather than cut off.
+void fitFontToWidth(QLabel *label)
+{
+    QFont font = label->font();
+    while (font.pixelSize() > 8
+           && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
+        font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+}
+
+// The imported file's name without its folder and without its extension (from the last dot).
+QString titleOfImportedFile(const QString &path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+} // namespace
+
+TForm6::TForm6(Dialogs &dialogs, const QString &executablePath, QWidget *parent)
+    : FramedWindow(parent)
+    , m_dialogs(dialogs)
+    , filename(executablePath)
+{
+    setWindowTitle(UiTexts::applicationTitle());
+    setFont(windowFont());
+    createControls();
+    createMenus();
+    createPopupMenus();
+    connectCommands();
+    setClientSize(730, 491);
+    HandlerGuard(m_dialogs).run([this] { FormCreate(); });
+}
+
+TForm6::~TForm6()
+{
+    if (Form6 == this)
+        Form6 = nullptr;
+}
+
+void TForm6::createControls()
+{
+    QWidget *client = clientArea();
+    auto place = [](QWidget *control, int left, int top, int width, int height) {
+        control->setGeometry(left, top, width, height);
+    };
+
+    Label1 = new QLabel(UiTexts::titleLabel(), client);
+    place(Label1, 8, 10, 62, 13);
+    fitFontToWidth(Label1);
+    Edit1 = new QLineEdit(client);
+    place(Edit1, 76, 8, 349, 21);
+    Label1->setBuddy(Edit1);
+    Edit1->setAccessibleName(UiTexts::titleLabel());
+
+    RichEdit1 = new RichEdit(client);
+    place(RichEdit1, 8, 41, 513, 442);
+    RichEdit1->setAccessibleName(UiTexts::editorName());
+    RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    ListBox1 = new ListBox(client);
+    place(ListBox1, 534, 40, 188, 153);
+    ListBox1->setAccessibleName(UiTexts::memoListName());
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto button = [&](const QString &caption, int top) {
+        auto *b = new QPushButton(caption, client);
+        place(b, 534, top, 188, 25);
+        b->setAutoDefault(false);
+        return b;
+    };
+    Button5 = button(UiTexts::newMemo(), 8);
+    Button1 = button(UiTexts::saveMemo(), 199);
+    Button7 = button(UiTexts::overwriteMemo(), 230);
+    Button4 = button(UiTexts::deleteMemo(), 261);
+    Button8 = button(UiTexts::countCharacters(), 308);
+    Button9 = button(UiTexts::search(), 339);
+    Button2 = button(UiTexts::copyAll(), 372);
+    Button6 = button(UiTexts::copySelection(), 403);
+    Button3 = button(UiTexts::exit(), 457);
+
+    // The Tab key visits the controls in this order.
+    const QList<QWidget *> focusOrder = {RichEdit1, ListBox1, Button1, Edit1,   Button2, Button3,
+                                         Button4,   Button5,  Button6, Button7, Button8, Button9};
+    for (qsizetype k = 0; k + 1 < focusOrder.size(); ++k)
+        QWidget::setTabOrder(focusOrder[k], focusOrder[k + 1]);
+    RichEdit1->setFocus();
+}
+
+void TForm6::createMenus()
+{
+    MainMenu1 = new QMenuBar(this);
+    setMenuBar(MainMenu1);
+    auto item = [](QMenu *menu, const QString &caption, const QKeySequence &shortcut = {}) {
+        QAction *action = menu->addAction(caption);
+        if (!shortcut.isEmpty()) {
+            action->setShortcut(shortcut);
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        return action;
+    };
+
+    F1 = MainMenu1->addMenu(UiTexts::fileMenu());
+    N1 = item(F1, UiTexts::newMemo(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    N2 = item(F1, UiTexts::saveMemo(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    N3 = item(F1, UiTexts::overwriteMemo(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    N4 = F1->addSeparator();
+    N33 = item(F1, UiTexts::readText(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    N34 = F1->addSeparator();
+    N5 = item(F1, UiTexts::deleteMemo(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    N7 = F1->addSeparator();
+    N6 = item(F1, UiTexts::exit(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    E1 = MainMenu1->addMenu(UiTexts::editMenu());
+    N14 = item(E1, UiTexts::undo());
+    N15 = item(E1, UiTexts::redo());
+    N13 = E1->addSeparator();
+    N16 = E1->addMenu(UiTexts::changeSize());
+    N8pt1 = item(N16, UiTexts::size8());
+    N9ot1 = item(N16, UiTexts::size9());
+    N10pt1 = item(N16, UiTexts::size10());
+    N11pt1 = item(N16, UiTexts::size11());
+    N12pt1 = item(N16, UiTexts::size12());
+    N17 = item(E1, UiTexts::cut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    N18 = item(E1, UiTexts::paste(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    N8 = item(E1, UiTexts::copyAll(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    N9 = item(E1, UiTexts::copySelection(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    N19 = E1->addSeparator();
+    N11 = item(E1, UiTexts::countCharacters(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    N12 = item(E1, UiTexts::search(), QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    H1 = MainMenu1->addMenu(UiTexts::helpMenu());
+    N10 = item(H1, UiTexts::versionInformation());
+}
+
+void TForm6::createPopupMenus()
+{
+    PopupMenu1 = new QMenu(this);
+    N20 = PopupMenu1->addAction(UiTexts::undo());
+    N21 = PopupMenu1->addAction(UiTexts::redo());
+    N26 = PopupMenu1->addSeparator();
+    N24 = PopupMenu1->addAction(UiTexts::cut());
+    N25 = PopupMenu1->addAction(UiTexts::paste());
+    N22 = PopupMenu1->addAction(UiTexts::copyAll());
+    N23 = PopupMenu1->addAction(UiTexts::copySelection());
+
+    PopupMenu2 = new QMenu(this);
+    N31 = PopupMenu2->addAction(UiTexts::moveUp());
+    N32 = PopupMenu2->addAction(UiTexts::moveDown());
+    N30 = PopupMenu2->addSeparator();
+    N29 = PopupMenu2->addAction(UiTexts::exportText());
+    N28 = PopupMenu2->addSeparator();
+    N27 = PopupMenu2->addAction(UiTexts::deleteMemo());
+
+    connect(RichEdit1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->popup(RichEdit1->mapToGlobal(at)); });
+    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(at)); });
+}
+
+void TForm6::connectCommands()
+{
+    // Every handler runs inside the guard that turns a platform failure into the error box.
+    auto bind = [this](auto *sender, auto signal, void (TForm6::*handler)()) {
+        connect(sender, signal, this,
+                [this, handler] { HandlerGuard(m_dialogs).run([&] { (this->*handler)(); }); });
+    };
+    auto onClick = [&](QPushButton *button, void (TForm6::*handler)()) {
+        bind(button, &QPushButton::clicked, handler);
+    };
+    auto onTrigger = [&](QAction *action, void (TForm6::*handler)()) {
+        bind(action, &QAction::triggered, handler);
+    };
+
+    onClick(Button1, &TForm6::Button1Click);
+    onClick(Button2, &TForm6::Button2Click);
+    onClick(Button3, &TForm6::Button3Click);
+    onClick(Button4, &TForm6::Button4Click);
+    onClick(Button5, &TForm6::Button5Click);
+    onClick(Button6, &TForm6::Button6Click);
+    onClick(Button7, &TForm6::Button7Click);
+    onClick(Button8, &TForm6::Button8Click);
+    onClick(Button9, &TForm6::Button9Click);
+    bind(ListBox1, &ListBox::picked, &TForm6::ListBox1Click);
+
+    onTrigger(N1, &TForm6::N1Click);
+    onTrigger(N2, &TForm6::N2Click);
+    onTrigger(N3, &TForm6::N3Click);
+    onTrigger(N33, &TForm6::N33Click);
+    onTrigger(N5, &TForm6::N5Click);
+    onTrigger(N6, &TForm6::N6Click);
+    onTrigger(N14, &TForm6::N14Click);
+    onTrigger(N15, &TForm6::N15Click);
+    onTrigger(N8pt1, &TForm6::N8pt1Click);
+    onTrigger(N9ot1, &TForm6::N9ot1Click);
+    onTrigger(N10pt1, &TForm6::N10pt1Click);
+    onTrigger(N11pt1, &TForm6::N11pt1Click);
+    onTrigger(N12pt1, &TForm6::N12pt1Click);
+    onTrigger(N17, &TForm6::N17Click);
+    onTrigger(N18, &TForm6::N18Click);
+    onTrigger(N8, &TForm6::N8Click);
+    onTrigger(N9, &TForm6::N9Click);
+    onTrigger(N11, &TForm6::N11Click);
+    onTrigger(N12, &TForm6::N12Click);
+    onTrigger(N10, &TForm6::N10Click);
+    onTrigger(N20, &TForm6::N20Click);
+    onTrigger(N21, &TForm6::N21Click);
+    onTrigger(N24, &TForm6::N24Click);
+    onTrigger(N25, &TForm6::N25Click);
+    onTrigger(N22, &TForm6::N22Click);
+    onTrigger(N23, &TForm6::N23Click);
+    onTrigger(N31, &TForm6::N31Click);
+    onTrigger(N32, &TForm6::N32Click);
+    onTrigger(N29, &TForm6::N29Click);
+    onTrigger(N27, &TForm6::N27Click);
+}
+
+QList<QAction *> TForm6::shortcutActions() const
+{
+    return {N1, N2, N3, N33, N5, N6, N17, N18, N8, N9, N11, N12};
+}
+
+QString TForm6::memoPath(const QString &title) const
+{
+    return MemoFolder::memoPath(dir, title);
+}
+
+void TForm6::writeListFile()
+{
+    std::optional<TextEncoding> encoding = ListBox1->encoding();
+    ListFile::write(StorageLocations::listFile(listdir), ListBox1->entries(), encoding);
+    ListBox1->setEncoding(encoding);
+}
+
+bool TForm6::titleNamesAFile(const QString &title)
+{
+    if (MemoTitle::isValidFileName(title))
+        return true;
+    m_dialogs.showMessage(UiTexts::notAFileName(title));
+    return false;
+}
+
+// ---- Start-up load -------------------------------------------------------------------------
+
+void TForm6::FormCreate()
+{
+    listdir = StorageLocations::programDirectory(filename);
+    dir = StorageLocations::memoFolder(listdir);
+    if (!FileSystem::directoryExists(dir))
+        FileSystem::createDirectories(dir);
+
+    const QString listFile = StorageLocations::listFile(listdir);
+    if (!FileSystem::fileExists(listFile))
+        return;
+    const ListFile::Content list = ListFile::read(listFile);
+    ListBox1->setEntries(list.entries);
+    ListBox1->setEncoding(list.encoding);
+
+    ListBox1->setItemIndex(0);
+    if (ListBox1->itemIndex() >= 0) {
+        const QString title = ListBox1->entry(ListBox1->itemIndex());
+        RichEdit1->loadFromFile(memoPath(title));
+        Edit1->setText(title);
+    }
+    RichEdit1->setModified(false);
+}
+
+// ---- Create, open and save -----------------------------------------------------------------
+
+void TForm6::Button5Click()
+{
+    const QString title = Edit1->text();
+    if (RichEdit1->modified()
+        && m_dialogs.messageDlg(UiTexts::askSaveCurrent(), DialogType::Confirmation,
+                                ButtonSet::YesCancel)
+            == DialogButton::Yes) {
+        if (MemoTitle::isEmpty(title)) {
+            m_dialogs.showMessage(UiTexts::enterTitle());
+            return;
+        }
+        if (!titleNamesAFile(title))
+            return;
+        RichEdit1->saveToFile(memoPath(title));
+    }
+    Edit1->clear();
+    RichEdit1->clear();
+}
+
+void TForm6::ListBox1Click()
+{
+    const QString title = Edit1->text(); // the memo being left
+    if (RichEdit1->modified()
+        && m_dialogs.messageDlg(UiTexts::askSave(), DialogType::Confirmation, ButtonSet::YesCancel)
+            == DialogButton::Yes) {
+        if (MemoTitle::isEmpty(title)) {
+            m_dialogs.showMessage(UiTexts::enterTitle());
+            return;
+        }
+        if (!titleNamesAFile(title))
+            return;
+        const bool existed = MemoFolder::memoFileExists(dir, title);
+        RichEdit1->saveToFile(memoPath(title));
+        if (!existed) {
+            ListBox1->add(title);
+            writeListFile();
+        }
+    }
+    if (ListBox1->itemIndex() >= 0) {
+        const QString picked = ListBox1->entry(ListBox1->itemIndex());
+        RichEdit1->loadFromFile(memoPath(picked));
+        Edit1->setText(picked);
+    }
+    RichEdit1->setModified(false);
+}
+
+void TForm6::Button1Click()
+{
+    const QString title = Edit1->text();
+    if (MemoTitle::isEmpty(title)) {
+        m_dialogs.showMessage(UiTexts::noTitle());
+        return;
+    }
+    if (!titleNamesAFile(title))
+        return;
+    m_dialogs.showMessage(UiTexts::savingAs(title));
+
+    if (!MemoFolder::memoFileExists(dir, title)) {
+        const int selectedBefore = ListBox1->itemIndex();
+        ListBox1->add(title);
+        ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
+        // The list never names a memo without a file: a failed write takes the entry out again.
+        auto undoAppend = qScopeGuard([&] {
+            ListBox1->removeAt(ListBox1->count() - 1);
+            ListBox1->setItemIndex(selectedBefore);
+        });
+        RichEdit1->saveToFile(memoPath(title));
+        undoAppend.dismiss();
+        writeListFile();
+        return;
+    }
+    if (m_dialogs.messageDlg(UiTexts::askOverwriteTitle(), DialogType::Warning, ButtonSet::YesNo)
+        != DialogButton::Yes)
+        return;
+    ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
+    RichEdit1->saveToFile(memoPath(title));
+    writeListFile();
+}
+
+void TForm6::Button7Click()
+{
+    if (m_dialogs.messageDlg(UiTexts::askOverwrite(), DialogType::Warning, ButtonSet::YesNo)
+        != DialogButton::Yes)
+        return;
+    const QString title = Edit1->text();
+    if (MemoTitle::isEmpty(title)) {
+        m_dialogs.showMessage(UiTexts::noTitle());
+        return;
+    }
+    if (!titleNamesAFile(title))
+        return;
+
+    const int selectedBefore = ListBox1->itemIndex();
+    ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
+    if (!MemoFolder::memoFileExists(dir, title)) {
+        ListBox1->add(title);
+        ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
+        auto undoAppend = qScopeGuard([&] {
+            ListBox1->removeAt(ListBox1->count() - 1);
+            ListBox1->setItemIndex(selectedBefore);
+        });
+        RichEdit1->saveToFile(memoPath(title));
+        undoAppend.dismiss();
+    } else {
+        RichEdit1->saveToFile(memoPath(title));
+    }
+    writeListFile();
+    m_dialogs.showMessage(UiTexts::overwritten());
+}
+
+// ---- Delete, reorder, export and import ----------------------------------------------------
+
+void TForm6::Button4Click()
+{
+    const int selected = ListBox1->itemIndex();
+    const QString title = selected >= 0 ? ListBox1->entry(selected) : QString();
+    if (m_dialogs.messageDlg(UiTexts::askDelete(title), DialogType::Warning, ButtonSet::YesNo)
+        != DialogButton::Yes)
+        return;
+    ListBox1->deleteSelected();
+    deleteMemoFile(title);
+    writeListFile();
+    Edit1->clear();
+    RichEdit1->clear();
+}
+
+void TForm6::deleteMemoFile(const QString &title)
+{
+    // A title read from a list file made elsewhere may hold a path; it never deletes
+    // anything outside the memo folder.
+    if (MemoTitle::isEmpty(title) || !MemoTitle::isValidFileName(title)
+        || title == QLatin1String(".") || title == QLatin1String(".."))
+        return;
+    FileSystem::deleteFile(memoPath(title));
+}
+
+void TForm6::N31Click()
+{
+    const int selected = ListBox1->itemIndex();
+    if (selected < 0)
+        m_dialogs.showMessage(UiTexts::noMemoSelected());
+    else if (selected == 0)
+        m_dialogs.showMessage(UiTexts::topmost());
+    else
+        ListBox1->move(selected, selected - 1);
+}
+
+void TForm6::N32Click()
+{
+    const int selected = ListBox1->itemIndex();
+    if (selected < 0)
+        m_dialogs.showMessage(UiTexts::noMemoSelected());
+    else if (selected == ListBox1->count() - 1)
+        m_dialogs.showMessage(UiTexts::bottommost());
+    else
+        ListBox1->move(selected, selected + 1);
+}
+
+void TForm6::N29Click()
+{
+    if (ListBox1->itemIndex() < 0) {
+        m_dialogs.showMessage(UiTexts::noMemoSelected());
+        return;
+    }
+    QString path = Edit1->text() + QStringLiteral(".txt");
+    if (!m_dialogs.executeSaveDialog(path))
+        return;
+
+    RichEdit1->setPlainTextMode(true);
+    // Every way out of the command leaves the editor writing memo bodies again.
+    const auto richTextAgain = qScopeGuard([this] { RichEdit1->setPlainTextMode(false); });
+    if (FileSystem::fileExists(path)
+        && m_dialogs.messageDlg(UiTexts::askOverwriteFile(), DialogType::Warning, ButtonSet::YesNo)
+            != DialogButton::Yes)
+        return;
+    RichEdit1->saveToFile(path);
+    m_dialogs.showMessage(UiTexts::exported());
+
+    const QString title
+        = ListBox1->itemIndex() >= 0 ? ListBox1->entry(ListBox1->itemIndex()) : QString();
+    if (m_dialogs.messageDlg(UiTexts::askRemoveFromList(), DialogType::Warning, ButtonSet::YesNo)
+        != DialogButton::Yes)
+        return;
+    ListBox1->deleteSelected();
+    deleteMemoFile(title);
+    writeListFile();
+    Edit1->clear();
+    RichEdit1->clear();
+}
+
+void TForm6::N33Click()
+{
+    QString path;
+    if (!m_dialogs.executeOpenDialog(path))
+        return;
+    RichEdit1->clear();
+    const QByteArray bytes = FileSystem::readWholeFile(path);
+    Edit1->setText(titleOfImportedFile(path));
+    RichEdit1->loadFromStream(bytes);
+    // The imported text is no memo yet: switching away asks to save it.
+    RichEdit1->setModified(true);
+}
+
+// ---- Editing and information commands ------------------------------------------------------
+
+void TForm6::N14Click()
+{
+    RichEdit1->undo();
+}
+
+void TForm6::N15Click()
+{
+    RichEdit1->redo();
+}
+
+void TForm6::N17Click()
+{
+    RichEdit1->cut();
+}
+
+void TForm6::N18Click()
+{
+    RichEdit1->paste();
+}
+
+void TForm6::Button2Click()
+{
+    RichEdit1->selectAll();
+    RichEdit1->copy();
+    m_dialogs.showMessage(UiTexts::copied());
+}
+
+void TForm6::Button6Click()
+{
+    RichEdit1->copy();
+}
+
+void TForm6::setCharacterSize(int points)
+{
+    RichEdit1->selectAll();
+    RichEdit1->setSelectionSize(points);
+    RichEdit1->setSelLength(0);
+}
+
+void TForm6::N8pt1Click()
+{
+    setCharacterSize(8);
+}
+
+void TForm6::N9ot1Click()
+{
+    setCharacterSize(9);
+}
+
+void TForm6::N10pt1Click()
+{
+    setCharacterSize(10);
+}
+
+void TForm6::N11pt1Click()
+{
+    setCharacterSize(11);
+}
+
+void TForm6::N12pt1Click()
+{
+    setCharacterSize(12);
+}
+
+void TForm6::Button8Click()
+{
+    QString text = RichEdit1->text();
+    text.remove(QStringLiteral("\r\n"));
+    m_dialogs.showMessage(UiTexts::characterCount(text.size()));
+}
+
+void TForm6::Button9Click()
+{
+    Form7->show();
+    Form7->raise();
+    Form7->activateWindow();
+}
+
+void TForm6::N10Click()
+{
+    m_dialogs.messageDlg(UiTexts::version(), DialogType::Information, ButtonSet::Ok);
+}
+
+// ---- Exit and frame presses ----------------------------------------------------------------
+
+void TForm6::Button3Click()
+{
+    if (m_dialogs.messageDlg(UiTexts::askExit(), DialogType::Confirmation, ButtonSet::YesCancel)
+        != DialogButton::Yes)
+        return;
+    writeListFile();
+    emit terminated();
+}
+
+void TForm6::FormFrameLeftClick(FrameMessage &message)
+{
+    switch (message.hitTest) {
+    case HTCLOSE:
+        message.result = 0;
+        HandlerGuard(m_dialogs).run([this] {
+            if (m_dialogs.messageBox(this, UiTexts::askClose(), SystemButtons::YesNo)
+                != DialogButton::Yes)
+                return;
+            writeListFile();
+            close();
+        });
+        return;
+    case HTMINBUTTON:
+        message.result = 0;
+        setWindowState(windowState() | Qt::WindowMinimized);
+        return;
+    case HTMAXBUTTON: {
+        message.result = 0;
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        // 746 x 569 device pixels, whatever the monitor's scale; left and top stay.
+        resize((QSizeF(746, 569) / devicePixelRatioF()).toSize());
+        return;
+    }
+    case HTSYSMENU:
+        message.result = 0;
+        m_dialogs.messageBox(this, UiTexts::iconPressed(), SystemButtons::Ok);
+        return;
+    default:
+        defaultFrameProcessing(message);
+    }
+}
+
+// ---- Forwarding ----------------------------------------------------------------------------
+
+void TForm6::N1Click()
+{
+    Button5->click();
+}
+void TForm6::N2Click()
+{
+    Button1->click();
+}
+void TForm6::N3Click()
+{
+    Button7->click();
+}
+void TForm6::N5Click()
+{
+    Button4->click();
+}
+void TForm6::N6Click()
+{
+    Button3->click();
+}
+void TForm6::N8Click()
+{
+    Button2->click();
+}
+void TForm6::N9Click()
+{
+    Button6->click();
+}
+void TForm6::N11Click()
+{
+    Button8->click();
+}
+void TForm6::N12Click()
+{
+    Button9->click();
+}
+void TForm6::N27Click()
+{
+    Button4->click();
+}
+void TForm6::N20Click()
+{
+    N14->trigger();
+}
+void TForm6::N21Click()
+{
+    N15->trigger();
+}
+void TForm6::N24Click()
+{
+    N17->trigger();
+}
+void TForm6::N25Click()
+{
+    N18->trigger();
+}
+void TForm6::N22Click()
+{
+    N8->trigger();
+}
+void TForm6::N23Click()
+{
+    N9->trigger();
+}

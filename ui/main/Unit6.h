@@ -1,0 +1,151 @@
+#pragma once
+
+#include "platform/widgets/FramedWindow.h"
+
+#include <QString>
+
+class Dialogs;
+class ListBox;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class RichEdit;
+
+// The main window: the title field, the editor, the memo list, nine buttons, the main menu
+// and two context menus. It owns the state every command shares; the commands are its
+// handlers, each entered through the handler guard.
+class TForm6 : public FramedWindow
+{
+    Q_OBJECT
+
+public:
+    // The storage locations are derived from executablePath, the program's own path.
+    TForm6(Dialogs &dialogs, const QString &executablePath, QWidget *parent = nullptr);
+    ~TForm6() override;
+
+    // Controls
+    QLabel *Label1 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    RichEdit *RichEdit1 = nullptr;
+    ListBox *ListBox1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QPushButton *Button4 = nullptr;
+    QPushButton *Button5 = nullptr;
+    QPushButton *Button6 = nullptr;
+    QPushButton *Button7 = nullptr;
+    QPushButton *Button8 = nullptr;
+    QPushButton *Button9 = nullptr;
+
+    // Main menu
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *F1 = nullptr;
+    QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N33 = nullptr,
+            *N34 = nullptr, *N5 = nullptr, *N7 = nullptr, *N6 = nullptr;
+    QMenu *E1 = nullptr;
+    QAction *N14 = nullptr, *N15 = nullptr, *N13 = nullptr;
+    QMenu *N16 = nullptr;
+    QAction *N8pt1 = nullptr, *N9ot1 = nullptr, *N10pt1 = nullptr, *N11pt1 = nullptr,
+            *N12pt1 = nullptr;
+    QAction *N17 = nullptr, *N18 = nullptr, *N8 = nullptr, *N9 = nullptr, *N19 = nullptr,
+            *N11 = nullptr, *N12 = nullptr;
+    QMenu *H1 = nullptr;
+    QAction *N10 = nullptr;
+
+    // Context menus of the editor and of the memo list
+    QMenu *PopupMenu1 = nullptr;
+    QAction *N20 = nullptr, *N21 = nullptr, *N26 = nullptr, *N24 = nullptr, *N25 = nullptr,
+            *N22 = nullptr, *N23 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QAction *N31 = nullptr, *N32 = nullptr, *N30 = nullptr, *N29 = nullptr, *N28 = nullptr,
+            *N27 = nullptr;
+
+    // The start-up load.
+    void FormCreate();
+
+    // Memo commands
+    void Button5Click(); // new memo
+    void ListBox1Click(); // switch
+    void Button1Click(); // save
+    void Button7Click(); // overwrite
+    void Button4Click(); // delete
+    void N31Click(); // up
+    void N32Click(); // down
+    void N29Click(); // export
+    void N33Click(); // import
+
+    // Editing and information commands
+    void N14Click(); // undo
+    void N15Click(); // redo
+    void N17Click(); // cut
+    void N18Click(); // paste
+    void Button2Click(); // copy all
+    void Button6Click(); // copy selection
+    void N8pt1Click();
+    void N9ot1Click();
+    void N10pt1Click();
+    void N11pt1Click();
+    void N12pt1Click();
+    void Button8Click(); // count
+    void Button9Click(); // search
+    void N10Click(); // version
+
+    // Exit
+    void Button3Click();
+
+    // Forwarding handlers
+    void N1Click();
+    void N2Click();
+    void N3Click();
+    void N5Click();
+    void N6Click();
+    void N8Click();
+    void N9Click();
+    void N11Click();
+    void N12Click();
+    void N27Click();
+    void N20Click();
+    void N21Click();
+    void N24Click();
+    void N25Click();
+    void N22Click();
+    void N23Click();
+
+    // The main menu's actions, whose shortcuts reach their commands from both windows.
+    QList<QAction *> shortcutActions() const;
+
+    const QString &programFile() const { return filename; }
+    const QString &memoFolder() const { return dir; }
+    const QString &programFolder() const { return listdir; }
+
+signals:
+    // The exit command asks the application to end once the handler has returned.
+    void terminated();
+
+protected:
+    void FormFrameLeftClick(FrameMessage &message) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void createPopupMenus();
+    void connectCommands();
+    void setCharacterSize(int points);
+    QString memoPath(const QString &title) const;
+    void writeListFile();
+    // False, after saying so, when the title holds a character no file name may hold; no
+    // write ever leaves the memo folder.
+    bool titleNamesAFile(const QString &title);
+    void deleteMemoFile(const QString &title);
+
+    Dialogs &m_dialogs;
+    QString filename;
+    QString listdir;
+    QString dir;
+};
+
+extern TForm6 *Form6;

@@ -1,0 +1,21 @@
+#include "ui/search/MemoText.h"
+
+#include "platform/richedit/DocumentText.h"
+#include "platform/richedit/MemoFileFormat.h"
+#include "platform/richedit/RichEdit.h"
+#include "ui/search/SearchPrimitives.h"
+
+#include <QTextDocument>
+
+namespace MemoText {
+
+QString collapsedText(QByteArrayView memoFile)
+{
+    // The same reader the editor loads with, into a document that is never laid out.
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    MemoFileFormat::load(memoFile, &document, RichEdit::defaultCharFormat());
+    return CollapseLineBreaks(DocumentText::withCrLf(&document));
+}
+
+} // namespace MemoText

@@ -1,0 +1,253 @@
+#include "ui/search/Unit7.h"
+
+#include "platform/files/FileSystem.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/HandlerGuard.h"
+#include "platform/widgets/HitTestCodes.h"
+#include "platform/widgets/ListBox.h"
+#include "store/MemoFolder.h"
+#include "store/StorageLocations.h"
+#include "ui/UiTexts.h"
+#include "ui/main/Unit6.h"
+#include "ui/search/MemoText.h"
+#include "ui/search/SearchPrimitives.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <optional>
+
+TForm7 *Form7 = nullptr;
+
+TForm7::TForm7(Dialogs &dialogs, QWidget *parent)
+    : FramedWindow(parent)
+    , m_dialogs(dialogs)
+{
+    setWindowTitle(UiTexts::searchCaption());
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(11);
+    setFont(font);
+    // Closing the search window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    QWidget *client = clientArea();
+    Label1 = new QLabel(UiTexts::searchLabel(), client);
+    Label1->setGeometry(8, 12, 48, 13);
+    Edit1 = new QLineEdit(client);
+    Edit1->setGeometry(62, 8, 264, 21);
+    Label1->setBuddy(Edit1);
+    Edit1->setAccessibleName(UiTexts::searchLabel());
+    CheckBox1 = new QCheckBox(UiTexts::searchAllMemos(), client);
+    CheckBox1->setGeometry(62, 35, 264, 17);
+    Button1 = new QPushButton(UiTexts::executeSearch(), client);
+    Button1->setGeometry(116, 58, 94, 25);
+    Button1->setAutoDefault(false);
+    Button2 = new QPushButton(UiTexts::findNext(), client);
+    Button2->setGeometry(237, 58, 89, 25);
+    Button2->setAutoDefault(false);
+    QWidget::setTabOrder(Edit1, CheckBox1);
+    QWidget::setTabOrder(CheckBox1, Button1);
+    QWidget::setTabOrder(Button1, Button2);
+    Edit1->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { HandlerGuard(m_dialogs).run([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { HandlerGuard(m_dialogs).run([this] { Button2Click(); }); });
+
+    setClientSize(334, 94);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TForm7::~TForm7()
+{
+    if (Form7 == this)
+        Form7 = nullptr;
+}
+
+// ---- Shared steps --------------------------------------------------------------------------
+
+void TForm7::locateMemos()
+{
+    filename = Form6->programFile();
+    dir = StorageLocations::memoFolder(StorageLocations::programDirectory(filename));
+}
+
+void TForm7::countInEditor(const QString &searchText)
+{
+    CountOccurrences(searchText, CollapseLineBreaks(Form6->RichEdit1->text()), i, counter);
+}
+
+void TForm7::showMatch(const QString &searchText)
+{
+    Form6->show();
+    Form6->raise();
+    Form6->activateWindow();
+    Form6->RichEdit1->setFocus();
+    Form6->RichEdit1->setSelStart(i - 1);
+    Form6->RichEdit1->setSelLength(int(searchText.size()));
+}
+
+void TForm7::endSearch()
+{
+    i = 0;
+    counter = 0;
+    lc = 0;
+    Edit1->clear();
+    Button1->setEnabled(true);
+    Button2->setEnabled(false);
+    close();
+}
+
+// The memo walk: from the selected memo on, while the selection stands where the walk expects
+// it, each memo is counted from its start until one holds the search text, whose first match
+// after the load's selection is then shown. True when a match is shown.
+//
+// Loading every memo into the visible editor costs its layout, seconds for a thousand memos.
+// So the memos are read and scanned off-screen, and only the memo the walk stops on is loaded
+// into the editor: the one with the match, the last one read when none holds the text, or,
+// when a memo can't be read, the one read before it. What the walk leaves is exactly what
+// loading each memo in turn would leave.
+bool TForm7::walkMemos(const QString &searchText)
+{
+    RichEdit *editor = Form6->RichEdit1;
+    ListBox *list = Form6->ListBox1;
+    struct Read
+    {
+        QString title;
+        QByteArray bytes;
+    };
+    std::optional<Read> lastRead;
+    auto showLastRead = [&] {
+        if (!lastRead)
+            return;
+        editor->loadFromStream(lastRead->bytes);
+        Form6->Edit1->setText(lastRead->title);
+    };
+
+    while (list->itemIndex() >= 0 && list->itemIndex() == lc) {
+        fn = list->entry(list->itemIndex());
+        QByteArray bytes;
+        try {
+            bytes = FileSystem::readWholeFile(MemoFolder::memoPath(dir, fn));
+        } catch (...) {
+            showLastRead();
+            throw;
+        }
+        i = 0;
+        CountOccurrences(searchText, MemoText::collapsedText(bytes), i, counter);
+        if (counter > 0) {
+            editor->loadFromStream(bytes);
+            Form6->Edit1->setText(fn);
+            i = FindAfterSelection(searchText, CollapseLineBreaks(editor->text()),
+                                   editor->selStart() + editor->selLength(), offset);
+            showMatch(searchText);
+            return true;
+        }
+        lastRead = Read {fn, bytes};
+        ++lc;
+        const int next = list->itemIndex() + 1;
+        list->setItemIndex(next < list->count() ? next : -1);
+    }
+    showLastRead();
+    return false;
+}
+
+// ---- Handlers ------------------------------------------------------------------------------
+
+void TForm7::Button1Click()
+{
+    Button2->setEnabled(true);
+    Button1->setEnabled(false);
+    locateMemos();
+    const QString searchText = Edit1->text();
+    if (searchText.isEmpty()) {
+        m_dialogs.showMessage(UiTexts::noSearchText());
+        Button1->setEnabled(true);
+        return;
+    }
+
+    if (!CheckBox1->isChecked()) {
+        i = 0;
+        countInEditor(searchText);
+        if (counter == 0) {
+            m_dialogs.showMessage(UiTexts::notFound(searchText));
+            close();
+            Edit1->clear();
+            Button1->setEnabled(true);
+            return;
+        }
+        offset = 0;
+        i = AnsiPosFrom(searchText, CollapseLineBreaks(Form6->RichEdit1->text()), 0);
+        showMatch(searchText);
+        return;
+    }
+
+    Form6->activateWindow();
+    Form6->ListBox1->setFocus();
+    Form6->ListBox1->setItemIndex(0);
+    lc = 0;
+    if (walkMemos(searchText))
+        return;
+    m_dialogs.showMessage(UiTexts::notFound(searchText));
+    close();
+    Button1->setEnabled(true);
+}
+
+void TForm7::Button2Click()
+{
+    locateMemos();
+    const QString searchText = Edit1->text();
+    RichEdit *editor = Form6->RichEdit1;
+    ListBox *list = Form6->ListBox1;
+
+    if (!CheckBox1->isChecked()) {
+        countInEditor(searchText);
+        if (counter > 0) {
+            i = FindAfterSelection(searchText, CollapseLineBreaks(editor->text()),
+                                   editor->selStart() + editor->selLength(), offset);
+            showMatch(searchText);
+            return;
+        }
+        m_dialogs.showMessage(UiTexts::searchEnded());
+        endSearch();
+        return;
+    }
+
+    if (list->itemIndex() != lc) {
+        endSearch();
+        m_dialogs.showMessage(UiTexts::searchEnded());
+        return;
+    }
+    countInEditor(searchText);
+    if (counter > 0) {
+        i = FindAfterSelection(searchText, CollapseLineBreaks(editor->text()),
+                               editor->selStart() + editor->selLength(), offset);
+        showMatch(searchText);
+        return;
+    }
+    ++lc;
+    const int next = list->itemIndex() + 1;
+    list->setItemIndex(next < list->count() ? next : -1);
+    if (list->itemIndex() >= 0 && walkMemos(searchText))
+        return;
+    endSearch();
+    m_dialogs.showMessage(UiTexts::searchEnded());
+}
+
+void TForm7::FormFrameLeftClick(FrameMessage &message)
+{
+    // Only the close button does anything here: it ends the search on the press. The window
+    // can't be moved, sized, minimised or maximised with the left button.
+    message.result = 0;
+    if (message.hitTest == HTCLOSE)
+        HandlerGuard(m_dialogs).run([this] { endSearch(); });
+}
