@@ -1,0 +1,38 @@
+#include "tests/support/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+ProgramFolder::ProgramFolder() = default;
+
+QString ProgramFolder::memoFile(const QString &title) const
+{
+    return memoFolder() + QLatin1Char('/') + title;
+}
+
+void ProgramFolder::write(const QString &relative, const QByteArray &bytes) const
+{
+    const QString file = m_dir.filePath(relative);
+    QDir().mkpath(QFileInfo(file).path());
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        qFatal("cannot write the test file %s", qPrintable(file));
+}
+
+QByteArray ProgramFolder::read(const QString &relative) const
+{
+    QFile in(m_dir.filePath(relative));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+bool ProgramFolder::exists(const QString &relative) const
+{
+    return QFileInfo::exists(m_dir.filePath(relative));
+}
+
+QStringList ProgramFolder::memoFiles() const
+{
+    return QDir(memoFolder())
+        .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
