@@ -1,0 +1,286 @@
+#include "platform/widgets/FramedWindow.h"
+#include "platform/widgets/HitTestCodes.h"
+#include "platform/widgets/TitleBar.h"
+#include "platform/widgets/TitleBarButton.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Where a press lands: the widget that gets it and the point in it.
+using Target = std::function<std::pair<QWidget *, QPoint>(FramedWindow &)>;
+Q_DECLARE_METATYPE(Target)
+using Outcome = std::function<bool(FramedWindow &)>;
+Q_DECLARE_METATYPE(Outcome)
+
+namespace {
+
+// A form that records every frame press and either consumes it or passes it on.
+class RecordingWindow : public FramedWindow
+{
+public:
+    QList<int> hitTests;
+    bool passOn = false;
+
+protected:
+    void FormFrameLeftClick(FrameMessage &message) override
+    {
+        hitTests.append(message.hitTest);
+        if (passOn)
+            defaultFrameProcessing(message);
+    }
+};
+
+Target centreOf(std::function<QWidget *(FramedWindow &)> widget)
+{
+    return [=](FramedWindow &w) {
+        QWidget *target = widget(w);
+        return std::pair {target, target->rect().center()};
+    };
+}
+
+Target windowPoint(double x, double y)
+{
+    // Never (0, 0): QTest takes a null point for the widget's centre.
+    return [=](FramedWindow &w) {
+        return std::pair<QWidget *, QPoint> {
+            &w, QPoint(qMax(1, int(x * (w.width() - 1))), qMax(1, int(y * (w.height() - 1))))};
+    };
+}
+
+Target caption()
+{
+    return [](FramedWindow &w) {
+        TitleBar *bar = w.titleBar();
+        return std::pair<QWidget *, QPoint> {bar, QPoint(bar->width() / 2, bar->height() / 2)};
+    };
+}
+
+void showWithMenu(RecordingWindow &window)
+{
+    auto *menuBar = new QMenuBar;
+    menuBar->addMenu(u"ファイル(&F)"_s)->addAction(u"終了"_s);
+    window.setMenuBar(menuBar);
+    window.setWindowTitle(u"Pennroy"_s);
+    window.setClientSize(300, 200);
+    window.move(100, 100);
+    window.show();
+}
+
+} // namespace
+
+class TestFramedWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void leftPressReachesTheFormWithItsHitTest_data();
+    void leftPressReachesTheFormWithItsHitTest();
+    void pressPassedOnGetsTheUsualBehaviour_data();
+    void pressPassedOnGetsTheUsualBehaviour();
+    void dragMovesOrResizesWithoutAWindowManager_data();
+    void dragMovesOrResizesWithoutAWindowManager();
+    void clientAreaIsExactlyTheSizeAsked_data();
+    void clientAreaIsExactlyTheSizeAsked();
+    void titleBarShowsTheWindowTitleAndNamesItsButtons();
+    void altF4ClosesTheWindow();
+};
+
+void TestFramedWindow::leftPressReachesTheFormWithItsHitTest_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QList<int>>("hitTests");
+
+    QTest::newRow("caption → HTCAPTION") << caption() << QList<int> {HTCAPTION};
+    QTest::newRow("icon → HTSYSMENU")
+        << centreOf([](FramedWindow &w) { return w.titleBar()->iconButton(); })
+        << QList<int> {HTSYSMENU};
+    QTest::newRow("minimise → HTMINBUTTON")
+        << centreOf([](FramedWindow &w) { return w.titleBar()->minimiseButton(); })
+        << QList<int> {HTMINBUTTON};
+    QTest::newRow("maximise → HTMAXBUTTON")
+        << centreOf([](FramedWindow &w) { return w.titleBar()->maximiseButton(); })
+        << QList<int> {HTMAXBUTTON};
+    QTest::newRow("close → HTCLOSE")
+        << centreOf([](FramedWindow &w) { return w.titleBar()->closeButton(); })
+        << QList<int> {HTCLOSE};
+    QTest::newRow("menu bar → HTMENU")
+        << centreOf([](FramedWindow &w) { return w.menuBar(); }) << QList<int> {HTMENU};
+    QTest::newRow("left border → HTLEFT") << windowPoint(0, 0.5) << QList<int> {HTLEFT};
+    QTest::newRow("right border → HTRIGHT") << windowPoint(1, 0.5) << QList<int> {HTRIGHT};
+    QTest::newRow("top border → HTTOP") << windowPoint(0.5, 0) << QList<int> {HTTOP};
+    QTest::newRow("bottom border → HTBOTTOM") << windowPoint(0.5, 1) << QList<int> {HTBOTTOM};
+    QTest::newRow("top-left corner → HTTOPLEFT") << windowPoint(0, 0) << QList<int> {HTTOPLEFT};
+    QTest::newRow("top-right corner → HTTOPRIGHT") << windowPoint(1, 0) << QList<int> {HTTOPRIGHT};
+    QTest::newRow("bottom-left corner → HTBOTTOMLEFT")
+        << windowPoint(0, 1) << QList<int> {HTBOTTOMLEFT};
+    QTest::newRow("bottom-right corner → HTBOTTOMRIGHT")
+        << windowPoint(1, 1) << QList<int> {HTBOTTOMRIGHT};
+    QTest::newRow("client area → no frame press")
+        << centreOf([](FramedWindow &w) { return w.clientArea(); }) << QList<int> {};
+}
+
+void TestFramedWindow::leftPressReachesTheFormWithItsHitTest()
+{
+    QFETCH(Target, target);
+    QFETCH(QList<int>, hitTests);
+
+    RecordingWindow window;
+    showWithMenu(window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect geometry = window.geometry();
+    const auto [widget, point] = target(window);
+
+    QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+
+    QCOMPARE(window.hitTests, hitTests);
+    // Consumed by the form: no move, no state change, no close, no menu.
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.windowState(), Qt::WindowNoState);
+    QCOMPARE(window.geometry(), geometry);
+    QVERIFY(!window.systemMenu()->isVisible());
+    QVERIFY(!window.menuBar()->activeAction());
+}
+
+void TestFramedWindow::pressPassedOnGetsTheUsualBehaviour_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<Outcome>("outcome");
+
+    QTest::newRow("minimise button → minimised")
+        << centreOf([](FramedWindow &w) { return w.titleBar()->minimiseButton(); })
+        << Outcome([](FramedWindow &w) { return w.isMinimized(); });
+    QTest::newRow("maximise button → maximised")
+        << centreOf([](FramedWindow &w) { return w.titleBar()->maximiseButton(); })
+        << Outcome([](FramedWindow &w) { return w.isMaximized(); });
+    QTest::newRow("close button → closed")
+        << centreOf([](FramedWindow &w) { return w.titleBar()->closeButton(); })
+        << Outcome([](FramedWindow &w) { return !w.isVisible(); });
+    QTest::newRow("icon → system menu")
+        << centreOf([](FramedWindow &w) { return w.titleBar()->iconButton(); })
+        << Outcome([](FramedWindow &w) { return w.systemMenu()->isVisible(); });
+}
+
+void TestFramedWindow::pressPassedOnGetsTheUsualBehaviour()
+{
+    QFETCH(Target, target);
+    QFETCH(Outcome, outcome);
+
+    RecordingWindow window;
+    window.passOn = true;
+    showWithMenu(window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto [widget, point] = target(window);
+
+    QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+
+    QVERIFY(outcome(window));
+    window.systemMenu()->hide();
+}
+
+void TestFramedWindow::dragMovesOrResizesWithoutAWindowManager_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QPoint>("drag");
+    QTest::addColumn<QRect>("change"); // added to the geometry's left, top, right, bottom
+
+    QTest::newRow("caption → moved") << caption() << QPoint(30, 20) << QRect(30, 20, 30, 20);
+    QTest::newRow("right border → wider")
+        << windowPoint(1, 0.5) << QPoint(40, 5) << QRect(0, 0, 40, 0);
+    QTest::newRow("top-left corner → grown up and left")
+        << windowPoint(0, 0) << QPoint(-10, -15) << QRect(-10, -15, 0, 0);
+}
+
+void TestFramedWindow::dragMovesOrResizesWithoutAWindowManager()
+{
+    QFETCH(Target, target);
+    QFETCH(QPoint, drag);
+    QFETCH(QRect, change);
+
+    RecordingWindow window;
+    window.passOn = true;
+    showWithMenu(window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect before = window.geometry();
+    const auto [widget, point] = target(window);
+
+    QTest::mousePress(widget, Qt::LeftButton, {}, point);
+    QTest::mouseMove(widget, point + drag);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, point + drag);
+
+    const QRect expected = before.adjusted(change.x(), change.y(), change.width(), change.height());
+    QCOMPARE(window.geometry(), expected);
+}
+
+void TestFramedWindow::clientAreaIsExactlyTheSizeAsked_data()
+{
+    QTest::addColumn<bool>("withMenuBar");
+    QTest::newRow("with a menu bar") << true;
+    QTest::newRow("without a menu bar") << false;
+}
+
+void TestFramedWindow::clientAreaIsExactlyTheSizeAsked()
+{
+    QFETCH(bool, withMenuBar);
+
+    FramedWindow window;
+    if (withMenuBar) {
+        auto *menuBar = new QMenuBar;
+        menuBar->addMenu(u"ファイル(&F)"_s);
+        menuBar->addMenu(u"編集(&E)"_s);
+        window.setMenuBar(menuBar);
+    }
+    window.setClientSize(730, 491);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.clientArea()->size(), QSize(730, 491));
+    const QRect inWindow(window.clientArea()->mapTo(&window, QPoint()),
+                         window.clientArea()->size());
+    QCOMPARE(window.rect()
+                 .marginsRemoved(QMargins(FramedWindow::BorderWidth, 0, FramedWindow::BorderWidth,
+                                          FramedWindow::BorderWidth))
+                 .bottomRight(),
+             inWindow.bottomRight());
+}
+
+void TestFramedWindow::titleBarShowsTheWindowTitleAndNamesItsButtons()
+{
+    FramedWindow window;
+    window.setWindowTitle(u"検索"_s);
+    TitleBar *bar = window.titleBar();
+
+    QCOMPARE(bar->caption(), u"検索"_s);
+    QCOMPARE(bar->minimiseButton()->accessibleName(), u"最小化"_s);
+    QCOMPARE(bar->maximiseButton()->accessibleName(), u"最大化"_s);
+    QCOMPARE(bar->closeButton()->accessibleName(), u"閉じる"_s);
+    QStringList items;
+    for (QAction *action : window.systemMenu()->actions()) {
+        if (!action->isSeparator())
+            items.append(action->text());
+    }
+    QCOMPARE(items,
+             (QStringList {u"元のサイズに戻す(&R)"_s, u"移動(&M)"_s, u"サイズ変更(&S)"_s,
+                           u"最小化(&N)"_s, u"最大化(&X)"_s, u"閉じる(&C)"_s}));
+    QCOMPARE(window.systemMenu()->actions().constLast()->shortcut(),
+             QKeySequence(Qt::ALT | Qt::Key_F4));
+}
+
+void TestFramedWindow::altF4ClosesTheWindow()
+{
+    RecordingWindow window;
+    showWithMenu(window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_F4, Qt::AltModifier);
+
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.hitTests, QList<int> {});
+}
+
+QTEST_MAIN(TestFramedWindow)
+#include "tst_framedwindow.moc"
