@@ -4,17 +4,25 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QWidget>
 
 namespace {
 
-// The window an action's shortcut belongs to: that of the first widget showing it (the
-// main window, through its menu bar).
-QWidget *homeWindowOf(const QAction *action)
+// The window an action's shortcut belongs to: that of the menu bar showing it (the main
+// window), found through the menus it sits in, which are top-level popups of their own.
+QWidget *homeWindowOf(const QAction *action, int depth = 0)
 {
     for (QObject *object : action->associatedObjects()) {
-        if (auto *widget = qobject_cast<QWidget *>(object))
-            return widget->window();
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (!widget)
+            continue;
+        if (auto *menu = qobject_cast<QMenu *>(widget); menu && depth < 8) {
+            if (QWidget *home = homeWindowOf(menu->menuAction(), depth + 1))
+                return home;
+            continue;
+        }
+        return widget->window();
     }
     return nullptr;
 }
@@ -69,13 +77,18 @@ bool ShortcutRouter::eventFilter(QObject *watched, QEvent *event)
     if (modal && focus && focus->window() == modal->window())
         return false;
 
+    const bool blocked = isBlockedByModal(homeWindowOf(action), modal);
     if (event->type() == QEvent::ShortcutOverride) {
-        // Not overridden: the shortcut system offers the key to the action first.
-        keyEvent->ignore();
+        // Not overridden: the shortcut system offers the key to the action first. While a
+        // box blocks the menu's window, the key is claimed here so that no shortcut sees it
+        // (Qt would still run an application shortcut for a window-modal box's owner), and
+        // the key press below drops it.
+        keyEvent->setAccepted(blocked);
         return true;
     }
-    // A key press after the override means the shortcut system passed the key over.
-    if (!isBlockedByModal(homeWindowOf(action), modal) && action->isEnabled())
+    // A key press after the override: the shortcut system passed the key over, or the
+    // menu's window is blocked. The focused control never gets a menu key.
+    if (!blocked && action->isEnabled())
         action->trigger();
     return true;
 }
