@@ -78,6 +78,8 @@ FramedWindow::FramedWindow(QWidget *parent)
     m_layout->setSpacing(0);
     m_layout->addWidget(m_titleBar);
     m_layout->addWidget(m_clientArea, 1);
+    // Until the window gets an icon of its own it shows the application's.
+    m_titleBar->setIcon(windowIcon());
 
     connect(m_titleBar, &TitleBar::captionPressed, this,
             [this](QPoint globalPos) { framePressAt(HTCAPTION, globalPos); });
