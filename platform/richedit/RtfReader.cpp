@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 // Our own reader: no well-kept C++ library reads RTF into a QTextDocument, and Qt itself reads
@@ -333,7 +334,7 @@ private:
     // In \uc fallback skipping, consumes one character's worth of input; true when it did.
     bool consumeSkipped();
 
-    Group &group() { return m_stack.last(); }
+    Group &group() { return *m_top; }
     int codePageOf(int font) const;
     int currentCodePage() const;
 
@@ -356,6 +357,7 @@ private:
     bool m_dropLastParagraph;
 
     QList<Group> m_stack;
+    Group *m_top = nullptr; // the innermost group, kept out of QList's detach checks
     int m_overflow = 0; // groups opened past maxDepth and not yet closed
     int m_skipRemaining = 0;
 
@@ -369,8 +371,10 @@ private:
 
     // Bytes of the current text run, decoded as a whole so double-byte characters can be
     // split over escapes, literal bytes and line ends.
-    QByteArray m_bytes;
+    std::string m_bytes;
     int m_bytesCodePage = 0;
+    int m_leadCodePage = -1;
+    bool m_isLead[256] = {};
     bool m_expectTrail = false;
     bool m_rawLead = false;
 
@@ -395,17 +399,18 @@ int Parser::codePageOf(int font) const
 
 int Parser::currentCodePage() const
 {
-    const int font = m_stack.last().props.font;
+    const int font = m_top->props.font;
     return codePageOf(font < 0 ? m_defaultFont : font);
 }
 
 void Parser::run()
 {
     m_run.reserve(qMin<qsizetype>(m_size, 1 << 20));
-    m_bytes.reserve(256);
+    m_bytes.reserve(4096);
     // The header group's opening brace.
     m_pos = 1;
     m_stack.append(Group {});
+    m_top = &m_stack.last();
     while (m_pos < m_size) {
         const char c = m_data[m_pos];
         if (m_overflow > 0) {
@@ -529,6 +534,7 @@ void Parser::openGroup()
         child.destination = Destination::Skip;
     }
     m_stack.append(child);
+    m_top = &m_stack.last();
 }
 
 bool Parser::closeGroup()
@@ -540,6 +546,7 @@ bool Parser::closeGroup()
     if (m_stack.size() == 1)
         return false;
     m_stack.removeLast();
+    m_top = &m_stack.last();
     return true;
 }
 
@@ -866,28 +873,30 @@ void Parser::pushByte(char byte)
     }
     if (destination != Destination::Body)
         return;
-    if (m_bytes.isEmpty()) {
+    if (m_bytes.empty()) {
         m_bytesCodePage = currentCodePage();
         m_expectTrail = false;
+        if (m_leadCodePage != m_bytesCodePage) {
+            m_leadCodePage = m_bytesCodePage;
+            for (int b = 0; b < 256; ++b)
+                m_isLead[b] = b >= 0x80 && TextCodec::isLeadByte(uchar(b), m_leadCodePage);
+        }
     }
-    m_bytes.append(byte);
-    const auto u = static_cast<unsigned char>(byte);
-    if (m_expectTrail)
-        m_expectTrail = false;
-    else if (u >= 0x80)
-        m_expectTrail = TextCodec::isLeadByte(u, m_bytesCodePage);
+    m_bytes.push_back(byte);
+    m_expectTrail = !m_expectTrail && m_isLead[static_cast<unsigned char>(byte)];
 }
 
 void Parser::flushBytes()
 {
     m_rawLead = false;
     m_expectTrail = false;
-    if (m_bytes.isEmpty())
+    if (m_bytes.empty())
         return;
-    const bool ascii = std::all_of(m_bytes.cbegin(), m_bytes.cend(),
+    const QByteArrayView bytes(m_bytes.data(), qsizetype(m_bytes.size()));
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    QString text = ascii ? QString::fromLatin1(m_bytes)
-                         : TextCodec::decodeCodePage(m_bytes, m_bytesCodePage);
+    QString text
+        = ascii ? QString::fromLatin1(bytes) : TextCodec::decodeCodePage(bytes, m_bytesCodePage);
     m_bytes.clear();
     appendText(text);
 }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -29,14 +30,27 @@ struct RunFormat
 class Output
 {
 public:
-    explicit Output(qsizetype expected) { m_bytes.resize(qMax<qsizetype>(expected, 4096)); }
+    explicit Output(qsizetype expected)
+    {
+        m_bytes.resize(qMax<qsizetype>(expected, 4096));
+        m_data = m_bytes.data();
+    }
 
     void reserve(qsizetype more)
     {
-        if (m_size + more > m_bytes.size())
+        if (m_size + more > m_bytes.size()) {
             m_bytes.resize(qMax(m_bytes.size() * 2, m_size + more));
+            m_data = m_bytes.data();
+        }
     }
-    void put(char c) { m_bytes.data()[m_size++] = c; }
+    void put(char c) { m_data[m_size++] = c; }
+    // The end of what is written, with room for at least `more` bytes.
+    char *end(qsizetype more)
+    {
+        reserve(more);
+        return m_data + m_size;
+    }
+    void commit(const char *end) { m_size = end - m_data; }
     void put(const char *text)
     {
         while (*text)
@@ -77,6 +91,7 @@ public:
 
 private:
     QByteArray m_bytes;
+    char *m_data = nullptr; // m_bytes' buffer, without a detach check per byte
     qsizetype m_size = 0;
 };
 
@@ -102,16 +117,19 @@ public:
 
 private:
     RunFormat runFormatOf(const QTextCharFormat &format);
+    RunFormat runFormatAt(int index, const QTextCharFormat &format);
     void changeFormat(const RunFormat &format);
     void writeText(QStringView text);
-    void writeLiteral(char c);
     void writeFontName(const QString &name);
+    void writeHeader();
 
     const QTextDocument *m_document;
     QFont m_defaultFont;
     Output m_out;
     QStringList m_fonts;
     QList<QColor> m_colors;
+    // By the document's format index: a memo of many paragraphs has only a few formats.
+    QHash<int, RunFormat> m_runFormats;
     RunFormat m_current;
     bool m_needDelimiter = false; // a control word was written last
     bool m_afterUnicode = false; // a \uN? was written last
@@ -146,6 +164,14 @@ RunFormat Writer::runFormatOf(const QTextCharFormat &format)
         run.color = int(index) + 1;
     }
     return run;
+}
+
+RunFormat Writer::runFormatAt(int index, const QTextCharFormat &format)
+{
+    auto it = m_runFormats.constFind(index);
+    if (it == m_runFormats.cend())
+        it = m_runFormats.insert(index, runFormatOf(format));
+    return *it;
 }
 
 void Writer::changeFormat(const RunFormat &format)
@@ -183,55 +209,75 @@ void Writer::changeFormat(const RunFormat &format)
     }
 }
 
-void Writer::writeLiteral(char c)
-{
-    // A space ends the control word before; "{}" keeps unrtf from dropping the text that
-    // follows a \uN? fallback.
-    if (m_needDelimiter)
-        m_out.put(' ');
-    else if (m_afterUnicode)
-        m_out.put("{}");
-    m_out.put(c);
-    m_needDelimiter = false;
-    m_afterUnicode = false;
-}
-
 void Writer::writeText(QStringView text)
 {
-    m_out.reserve(text.size() * 11 + 16);
+    // Local cursor and flags: stores through a char pointer would otherwise make the compiler
+    // reload every member after each byte.
+    static constexpr char hex[] = "0123456789abcdef";
+    char *p = m_out.end(text.size() * 11 + 16);
+    bool needDelimiter = m_needDelimiter;
+    bool afterUnicode = m_afterUnicode;
+    const auto word = [&p](const char *text) {
+        while (*text)
+            *p++ = *text++;
+    };
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
         if (c >= 0x20 && c < 0x7F) {
             if (c == u'\\' || c == u'{' || c == u'}') {
-                m_out.put('\\');
-                m_out.put(char(c));
-                m_needDelimiter = m_afterUnicode = false;
-            } else {
-                writeLiteral(char(c));
+                *p++ = '\\';
+            } else if (needDelimiter) {
+                // A space ends the control word before.
+                *p++ = ' ';
+            } else if (afterUnicode) {
+                // unrtf drops the text that directly follows a \uN? fallback.
+                *p++ = '{';
+                *p++ = '}';
             }
+            *p++ = char(c);
+            needDelimiter = afterUnicode = false;
             continue;
         }
         if (c == u'\t' || c == u'\u2028') {
-            m_out.put(c == u'\t' ? "\\tab" : "\\line");
-            m_needDelimiter = true;
-            m_afterUnicode = false;
+            word(c == u'\t' ? "\\tab" : "\\line");
+            needDelimiter = true;
+            afterUnicode = false;
             continue;
         }
         char bytes[2];
         const int count = c < 0x80 ? 0 : Cp932::encodeUnit(c, bytes);
         if (count > 0) {
-            for (int i = 0; i < count; ++i)
-                m_out.putHex(static_cast<unsigned char>(bytes[i]));
-            m_needDelimiter = m_afterUnicode = false;
+            for (int i = 0; i < count; ++i) {
+                const auto byte = static_cast<unsigned char>(bytes[i]);
+                *p++ = '\\';
+                *p++ = '\'';
+                *p++ = hex[byte >> 4];
+                *p++ = hex[byte & 15];
+            }
+            needDelimiter = afterUnicode = false;
             continue;
         }
         // Control characters, and every unit code page 932 cannot give back unchanged.
-        m_out.put("\\u");
-        m_out.putNumber(int(qint16(c)));
-        m_out.put('?');
-        m_needDelimiter = false;
-        m_afterUnicode = true;
+        word("\\u");
+        const int value = qint16(c);
+        unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+        if (value < 0)
+            *p++ = '-';
+        char digits[6];
+        int n = 0;
+        do {
+            digits[n++] = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        while (n)
+            *p++ = digits[--n];
+        *p++ = '?';
+        needDelimiter = false;
+        afterUnicode = true;
     }
+    m_out.commit(p);
+    m_needDelimiter = needDelimiter;
+    m_afterUnicode = afterUnicode;
 }
 
 void Writer::writeFontName(const QString &name)
@@ -251,37 +297,16 @@ void Writer::writeFontName(const QString &name)
     }
 }
 
-QByteArray Writer::write()
+void Writer::writeHeader()
 {
-    // The body goes first into its own buffer: the font and colour tables are known only
-    // after every fragment has been seen.
-    Output header(1024);
-    std::swap(header, m_out);
-    m_out.put("\\viewkind4\\uc1\\pard");
-    m_needDelimiter = true;
+    // The font and colour tables come first, so one pass over the formats fills them
+    // before the text is written into the same buffer.
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        bool empty = true;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            empty = false;
-            changeFormat(runFormatOf(fragment.charFormat()));
-            writeText(fragment.text());
-        }
-        // An empty line keeps its size, as the rich edit control writes it.
-        if (empty)
-            changeFormat(runFormatOf(block.charFormat()));
-        m_out.reserve(8);
-        m_out.put("\\par\r\n");
-        m_needDelimiter = m_afterUnicode = false;
+        if (block.length() == 1)
+            runFormatAt(block.charFormatIndex(), block.charFormat());
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            runFormatAt(it.fragment().charFormatIndex(), it.fragment().charFormat());
     }
-    m_out.reserve(4);
-    m_out.put("}\r\n");
-    QByteArray body = m_out.take();
-
-    std::swap(header, m_out);
-    m_out.reserve(1024);
     m_out.put("{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl");
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         m_out.reserve(m_fonts.at(i).size() * 8 + 64);
@@ -291,6 +316,7 @@ QByteArray Writer::write()
         writeFontName(m_fonts.at(i));
         m_out.put(";}");
     }
+    m_out.reserve(8);
     m_out.put("}\r\n");
     if (!m_colors.isEmpty()) {
         m_out.reserve(m_colors.size() * 40 + 32);
@@ -303,9 +329,34 @@ QByteArray Writer::write()
         }
         m_out.put("}\r\n");
     }
-    QByteArray rtf = m_out.take();
-    rtf.append(body);
-    return rtf;
+}
+
+QByteArray Writer::write()
+{
+    writeHeader();
+    m_out.reserve(32);
+    m_out.put("\\viewkind4\\uc1\\pard");
+    m_needDelimiter = true;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        bool empty = true;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            empty = false;
+            changeFormat(runFormatAt(fragment.charFormatIndex(), fragment.charFormat()));
+            writeText(fragment.text());
+        }
+        // An empty line keeps its size, as the rich edit control writes it.
+        if (empty)
+            changeFormat(runFormatAt(block.charFormatIndex(), block.charFormat()));
+        m_out.reserve(8);
+        m_out.put("\\par\r\n");
+        m_needDelimiter = m_afterUnicode = false;
+    }
+    m_out.reserve(4);
+    m_out.put("}\r\n");
+    return m_out.take();
 }
 
 } // namespace
