@@ -17,7 +17,10 @@ ListBox::ListBox(QWidget *parent)
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         if (m_inInput && row >= 0) {
             m_pickedInInput = true;
-            emit picked(row);
+            // A press makes the entry current before it selects it; its pick waits until
+            // the press is done, so that the selected index already names the entry.
+            if (!m_inPress)
+                emit picked(row);
         }
     });
 }
@@ -116,10 +119,13 @@ void ListBox::mousePressEvent(QMouseEvent *event)
     const QScopedValueRollback input(m_inInput, true);
     m_pickedInInput = false;
     QMouseEvent plain = withoutSelectionModifiers(*event, event->position());
-    QListWidget::mousePressEvent(&plain);
+    {
+        const QScopedValueRollback press(m_inPress, true);
+        QListWidget::mousePressEvent(&plain);
+    }
     // A press on the current row changes no row, but is still the user's pick.
-    if (!m_pickedInInput && currentRow() == pressed.row())
-        emit picked(pressed.row());
+    if (m_pickedInInput || currentRow() == pressed.row())
+        emit picked(currentRow());
 }
 
 void ListBox::mouseMoveEvent(QMouseEvent *event)

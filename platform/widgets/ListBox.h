@@ -69,6 +69,7 @@ private:
     // current row then is a pick, any other time it is the program's.
     bool m_inInput = false;
     bool m_pickedInInput = false;
+    bool m_inPress = false;
     bool m_leftHeld = false;
     QPointF m_pressPos;
 };
