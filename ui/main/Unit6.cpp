@@ -191,8 +191,9 @@ void TForm6::createPopupMenus()
     N28 = PopupMenu2->addSeparator();
     N27 = PopupMenu2->addAction(UiTexts::deleteMemo());
 
-    connect(RichEdit1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(RichEdit1->mapToGlobal(at)); });
+    connect(RichEdit1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(at));
+    });
     connect(ListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(at)); });
 }
