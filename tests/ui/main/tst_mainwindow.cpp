@@ -1,0 +1,1037 @@
+#include "platform/richedit/RichEdit.h"
+#include "platform/widgets/HitTestCodes.h"
+#include "platform/widgets/ListBox.h"
+#include "tests/support/ProgramWindows.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+using Kind = ScriptedDialogs::Kind;
+
+// How a command is reached: a click, a menu choice, a key.
+using Trigger = std::function<void(ProgramWindows &)>;
+Q_DECLARE_METATYPE(DialogButton)
+Q_DECLARE_METATYPE(ScriptedDialogs::Shown)
+
+namespace {
+
+const QByteArray twoTitles = "alpha\r\nbeta\r\n";
+const QByteArray alphaBody = "one two";
+const QByteArray betaBody = "second";
+
+// A program folder with two memos; after start() the first one is shown.
+struct Program
+{
+    ProgramFolder folder;
+    ProgramWindows windows {folder};
+
+    Program()
+    {
+        folder.write(u"list"_s, twoTitles);
+        folder.write(u"memo/alpha"_s, alphaBody);
+        folder.write(u"memo/beta"_s, betaBody);
+    }
+    TForm6 *main() const { return windows.main(); }
+};
+
+QAction *actionNamed(TForm6 *window, const QString &name)
+{
+    static const QHash<QString, QAction *TForm6::*> members = {
+        {u"N1"_s, &TForm6::N1},         {u"N2"_s, &TForm6::N2},
+        {u"N3"_s, &TForm6::N3},         {u"N4"_s, &TForm6::N4},
+        {u"N33"_s, &TForm6::N33},       {u"N34"_s, &TForm6::N34},
+        {u"N5"_s, &TForm6::N5},         {u"N7"_s, &TForm6::N7},
+        {u"N6"_s, &TForm6::N6},         {u"N14"_s, &TForm6::N14},
+        {u"N15"_s, &TForm6::N15},       {u"N13"_s, &TForm6::N13},
+        {u"N8pt1"_s, &TForm6::N8pt1},   {u"N9ot1"_s, &TForm6::N9ot1},
+        {u"N10pt1"_s, &TForm6::N10pt1}, {u"N11pt1"_s, &TForm6::N11pt1},
+        {u"N12pt1"_s, &TForm6::N12pt1}, {u"N17"_s, &TForm6::N17},
+        {u"N18"_s, &TForm6::N18},       {u"N8"_s, &TForm6::N8},
+        {u"N9"_s, &TForm6::N9},         {u"N19"_s, &TForm6::N19},
+        {u"N11"_s, &TForm6::N11},       {u"N12"_s, &TForm6::N12},
+        {u"N10"_s, &TForm6::N10},       {u"N20"_s, &TForm6::N20},
+        {u"N21"_s, &TForm6::N21},       {u"N26"_s, &TForm6::N26},
+        {u"N24"_s, &TForm6::N24},       {u"N25"_s, &TForm6::N25},
+        {u"N22"_s, &TForm6::N22},       {u"N23"_s, &TForm6::N23},
+        {u"N31"_s, &TForm6::N31},       {u"N32"_s, &TForm6::N32},
+        {u"N30"_s, &TForm6::N30},       {u"N29"_s, &TForm6::N29},
+        {u"N28"_s, &TForm6::N28},       {u"N27"_s, &TForm6::N27},
+    };
+    static const QHash<QString, QMenu *TForm6::*> menus = {{u"F1"_s, &TForm6::F1},
+                                                           {u"E1"_s, &TForm6::E1},
+                                                           {u"N16"_s, &TForm6::N16},
+                                                           {u"H1"_s, &TForm6::H1}};
+    if (members.contains(name))
+        return window->*members.value(name);
+    if (menus.contains(name))
+        return (window->*menus.value(name))->menuAction();
+    qFatal("no menu item %s", qPrintable(name));
+}
+
+QWidget *controlNamed(TForm6 *window, const QString &name)
+{
+    static const QHash<QString, std::function<QWidget *(TForm6 *)>> controls = {
+        {u"Label1"_s, [](TForm6 *w) { return w->Label1; }},
+        {u"Edit1"_s, [](TForm6 *w) { return w->Edit1; }},
+        {u"RichEdit1"_s, [](TForm6 *w) { return w->RichEdit1; }},
+        {u"ListBox1"_s, [](TForm6 *w) { return w->ListBox1; }},
+        {u"Button1"_s, [](TForm6 *w) { return w->Button1; }},
+        {u"Button2"_s, [](TForm6 *w) { return w->Button2; }},
+        {u"Button3"_s, [](TForm6 *w) { return w->Button3; }},
+        {u"Button4"_s, [](TForm6 *w) { return w->Button4; }},
+        {u"Button5"_s, [](TForm6 *w) { return w->Button5; }},
+        {u"Button6"_s, [](TForm6 *w) { return w->Button6; }},
+        {u"Button7"_s, [](TForm6 *w) { return w->Button7; }},
+        {u"Button8"_s, [](TForm6 *w) { return w->Button8; }},
+        {u"Button9"_s, [](TForm6 *w) { return w->Button9; }},
+    };
+    return controls.value(name)(window);
+}
+
+QString clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+// Two separate undo steps: "x" at the end, then "y" at the start.
+void editTwice(RichEdit *editor)
+{
+    QTextCursor cursor(editor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(u"x"_s);
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(u"y"_s);
+}
+
+QList<qreal> sizesOf(const RichEdit *editor)
+{
+    QList<qreal> sizes;
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            sizes.append(fragment.fragment().charFormat().fontPointSize());
+    }
+    return sizes;
+}
+
+// What each command shows or changes when it runs once on the two-memo program, the memo
+// "alpha" ("one two") shown and unchanged. arrange sets up the state and scripts the boxes
+// before the command runs; check looks at what it did.
+struct Effect
+{
+    std::function<void(ProgramWindows &)> arrange;
+    std::function<void(ProgramWindows &)> check;
+};
+
+Effect answered(Kind kind, const QString &text, DialogButton answer)
+{
+    return {[=](ProgramWindows &w) { w.dialogs.expect(kind, text, answer); },
+            [](ProgramWindows &) {}};
+}
+
+Effect sizeCommand(int points)
+{
+    return {[](ProgramWindows &) {},
+            [=](ProgramWindows &w) {
+                QCOMPARE(sizesOf(w.main()->RichEdit1), QList<qreal> {qreal(points)});
+                QCOMPARE(w.main()->RichEdit1->selLength(), 0);
+            }};
+}
+
+const QHash<QString, Effect> &effects()
+{
+    static const QHash<QString, Effect> table = {
+        {u"new memo"_s,
+         {[](ProgramWindows &) {},
+          [](ProgramWindows &w) {
+              QCOMPARE(w.main()->Edit1->text(), QString());
+              QCOMPARE(w.main()->RichEdit1->text(), QString());
+          }}},
+        {u"save"_s,
+         {[](ProgramWindows &w) {
+              w.dialogs.expect(Kind::Information, u"「alpha」として保存します"_s);
+              w.dialogs.expect(Kind::Question, u"同名タイトルが存在します。上書きしますか？"_s,
+                               DialogButton::No);
+          },
+          [](ProgramWindows &) {}}},
+        {u"overwrite"_s,
+         answered(Kind::Question, u"上書きします。よろしいですか？"_s, DialogButton::No)},
+        {u"import"_s,
+         {[](ProgramWindows &w) { w.dialogs.expectOpen(QString()); }, [](ProgramWindows &) {}}},
+        {u"delete"_s,
+         answered(Kind::Question, u"\"alpha\"を削除します。よろしいですか？"_s, DialogButton::No)},
+        {u"exit"_s, answered(Kind::Question, u"終了します"_s, DialogButton::Cancel)},
+        {u"undo"_s,
+         {[](ProgramWindows &w) { editTwice(w.main()->RichEdit1); },
+          [](ProgramWindows &w) { QCOMPARE(w.main()->RichEdit1->text(), u"one twox"_s); }}},
+        {u"redo"_s,
+         {[](ProgramWindows &w) {
+              editTwice(w.main()->RichEdit1);
+              w.main()->RichEdit1->undo();
+              w.main()->RichEdit1->undo();
+          },
+          [](ProgramWindows &w) { QCOMPARE(w.main()->RichEdit1->text(), u"one twox"_s); }}},
+        {u"8pt"_s, sizeCommand(8)},
+        {u"9pt"_s, sizeCommand(9)},
+        {u"10pt"_s, sizeCommand(10)},
+        {u"11pt"_s, sizeCommand(11)},
+        {u"12pt"_s, sizeCommand(12)},
+        {u"cut"_s,
+         {[](ProgramWindows &w) {
+              w.main()->RichEdit1->setSelStart(0);
+              w.main()->RichEdit1->setSelLength(3);
+          },
+          [](ProgramWindows &w) {
+              QCOMPARE(w.main()->RichEdit1->text(), u" two"_s);
+              QCOMPARE(clipboardText(), u"one"_s);
+          }}},
+        {u"paste"_s,
+         {[](ProgramWindows &w) {
+              QGuiApplication::clipboard()->setText(u"P"_s);
+              w.main()->RichEdit1->setSelStart(7);
+          },
+          [](ProgramWindows &w) { QCOMPARE(w.main()->RichEdit1->text(), u"one twoP"_s); }}},
+        {u"copy all"_s,
+         {[](ProgramWindows &w) { w.dialogs.expect(Kind::Information, u"コピーしました"_s); },
+          [](ProgramWindows &) { QCOMPARE(clipboardText(), u"one two"_s); }}},
+        {u"copy selection"_s,
+         {[](ProgramWindows &w) {
+              w.main()->RichEdit1->setSelStart(4);
+              w.main()->RichEdit1->setSelLength(3);
+          },
+          [](ProgramWindows &) { QCOMPARE(clipboardText(), u"two"_s); }}},
+        {u"count"_s, answered(Kind::Information, u"7文字です"_s, DialogButton::Ok)},
+        {u"search"_s,
+         {[](ProgramWindows &) {},
+          [](ProgramWindows &w) {
+              QVERIFY(w.search()->isVisible());
+              QTRY_COMPARE(QApplication::activeWindow(), w.search());
+          }}},
+        {u"version"_s,
+         {[](ProgramWindows &w) {
+              w.dialogs.expect(Kind::Question, u"Pennroy / ver.1.5.1.0"_s, DialogButton::Ok);
+          },
+          [](ProgramWindows &w) {
+              QCOMPARE(w.dialogs.shown().constLast().caption, u"情報"_s);
+              QCOMPARE(w.dialogs.shown().constLast().buttons, {DialogButton::Ok});
+          }}},
+        {u"up"_s, answered(Kind::Information, u"最上段です"_s, DialogButton::Ok)},
+        {u"down"_s,
+         {[](ProgramWindows &) {},
+          [](ProgramWindows &w) {
+              QCOMPARE(w.main()->ListBox1->entries(), (QStringList {u"beta"_s, u"alpha"_s}));
+              QCOMPARE(w.main()->ListBox1->itemIndex(), -1);
+          }}},
+        {u"export"_s,
+         {[](ProgramWindows &w) { w.dialogs.expectSave(QString()); },
+          [](ProgramWindows &w) { QCOMPARE(w.dialogs.shown().constLast().text, u"alpha.txt"_s); }}},
+        // Nothing runs: no box, nothing changes.
+        {u"none"_s,
+         {[](ProgramWindows &) {},
+          [](ProgramWindows &w) {
+              QCOMPARE(w.main()->Edit1->text(), u"alpha"_s);
+              QCOMPARE(w.main()->RichEdit1->text(), u"one two"_s);
+              QCOMPARE(sizesOf(w.main()->RichEdit1), QList<qreal> {10});
+          }}},
+    };
+    return table;
+}
+
+// Runs the command through the trigger on a fresh program and checks its one effect; the
+// scripted boxes fail the test for any box more or less.
+void runCommand(const QString &command, const Trigger &trigger)
+{
+    Program program;
+    QVERIFY(program.folder.isValid());
+    program.windows.start();
+    QVERIFY(effects().contains(command));
+    const Effect &effect = effects().value(command);
+    effect.arrange(program.windows);
+    trigger(program.windows);
+    effect.check(program.windows);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(program.windows.dialogs.verify());
+    // No command writes anything on its own in these states.
+    QCOMPARE(program.folder.read(u"list"_s), twoTitles);
+    QCOMPARE(program.folder.memoFiles(), (QStringList {u"alpha"_s, u"beta"_s}));
+}
+
+// Every action below the menu, submenus included.
+QList<QAction *> allActions(const QList<QAction *> &actions)
+{
+    QList<QAction *> all;
+    for (QAction *action : actions) {
+        all.append(action);
+        if (action->menu())
+            all.append(allActions(action->menu()->actions()));
+    }
+    return all;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void window();
+    void controls_data();
+    void controls();
+    void controlsStayWhenResized();
+    void focusOrder();
+    void menuStructure_data();
+    void menuStructure();
+    void menuBarAccessKeys_data();
+    void menuBarAccessKeys();
+    void mainMenuItems_data();
+    void mainMenuItems();
+    void contextMenuItems_data();
+    void contextMenuItems();
+    void contextMenusOpenAtTheMouse_data();
+    void contextMenusOpenAtTheMouse();
+    void forwardingRunsTheTargetOnce_data();
+    void forwardingRunsTheTargetOnce();
+    void shortcuts_data();
+    void shortcuts();
+    void shortcutsDoNothingUnderAModalBox();
+    void listPicks_data();
+    void listPicks();
+    void framePresses_data();
+    void framePresses();
+    void exits_data();
+    void exits();
+};
+
+void TestMainWindow::window()
+{
+    Program program;
+    program.windows.start();
+    TForm6 *w = program.main();
+    QCOMPARE(w->windowTitle(), u"Pennroy"_s);
+    QCOMPARE(w->clientArea()->size(), QSize(730, 491));
+    // The editor, first in the focus order, has the focus when the window first is active.
+    QCOMPARE(QApplication::focusWidget(), w->RichEdit1);
+    for (QAction *action :
+         allActions(w->MainMenu1->actions()) + w->PopupMenu1->actions() + w->PopupMenu2->actions())
+        QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+    for (QWidget *control : w->clientArea()->findChildren<QWidget *>())
+        QVERIFY2(control->isEnabled(), control->metaObject()->className());
+}
+
+void TestMainWindow::controls_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("Label1") << u"Label1"_s << QRect(8, 10, 62, 13) << u"メモのタイトル"_s
+                            << QString();
+    QTest::newRow("Edit1") << u"Edit1"_s << QRect(76, 8, 349, 21) << QString() << QString();
+    QTest::newRow("RichEdit1") << u"RichEdit1"_s << QRect(8, 41, 513, 442) << QString()
+                               << QString();
+    QTest::newRow("ListBox1") << u"ListBox1"_s << QRect(534, 40, 188, 153) << QString()
+                              << QString();
+    const auto button
+        = [](const char *name, int top, const QString &caption, const QString &command) {
+              QTest::newRow(name) << QString::fromLatin1(name) << QRect(534, top, 188, 25)
+                                  << caption << command;
+          };
+    button("Button5", 8, u"新規メモ作成"_s, u"new memo"_s);
+    button("Button1", 199, u"メモに保存"_s, u"save"_s);
+    button("Button7", 230, u"メモを上書き保存"_s, u"overwrite"_s);
+    button("Button4", 261, u"メモを削除"_s, u"delete"_s);
+    button("Button8", 308, u"文字数カウント"_s, u"count"_s);
+    button("Button9", 339, u"検索"_s, u"search"_s);
+    button("Button2", 372, u"全体をクリップボードにコピー"_s, u"copy all"_s);
+    button("Button6", 403, u"選択範囲をクリップボードにコピー"_s, u"copy selection"_s);
+    button("Button3", 457, u"終了"_s, u"exit"_s);
+}
+
+void TestMainWindow::controls()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(QString, command);
+
+    {
+        Program program;
+        program.windows.start();
+        QWidget *widget = controlNamed(program.main(), control);
+        QWidget *client = program.main()->clientArea();
+        QCOMPARE(QRect(widget->mapTo(client, QPoint(0, 0)), widget->size()), geometry);
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            QCOMPARE(label->text(), caption);
+        if (auto *button = qobject_cast<QPushButton *>(widget))
+            QCOMPARE(button->text(), caption);
+    }
+    if (command.isEmpty())
+        return;
+    runCommand(command, [control](ProgramWindows &w) {
+        qobject_cast<QPushButton *>(controlNamed(w.main(), control))->click();
+    });
+}
+
+void TestMainWindow::controlsStayWhenResized()
+{
+    Program program;
+    program.windows.start();
+    TForm6 *w = program.main();
+    QList<QRect> before;
+    const QList<QWidget *> controls
+        = w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(controls.size(), 13);
+    for (QWidget *control : controls)
+        before.append(control->geometry());
+
+    for (const QSize size : {QSize(1100, 800), QSize(400, 300)}) {
+        w->resize(size);
+        QTRY_COMPARE(w->size(), size);
+        for (qsizetype k = 0; k < controls.size(); ++k)
+            QCOMPARE(controls[k]->geometry(), before[k]);
+    }
+    w->showMaximized();
+    QTRY_VERIFY(w->isMaximized());
+    for (qsizetype k = 0; k < controls.size(); ++k)
+        QCOMPARE(controls[k]->geometry(), before[k]);
+}
+
+void TestMainWindow::focusOrder()
+{
+    Program program;
+    program.windows.start();
+    TForm6 *w = program.main();
+    const QList<QWidget *> order
+        = {w->RichEdit1, w->ListBox1, w->Button1, w->Edit1,   w->Button2, w->Button3,
+           w->Button4,   w->Button5,  w->Button6, w->Button7, w->Button8, w->Button9};
+    for (qsizetype k = 1; k < order.size(); ++k) {
+        order[k]->setFocus();
+        QTest::keyClick(order[k], Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order[(k + 1) % order.size()]);
+    }
+    // In the editor Tab is a character, not a move.
+    w->RichEdit1->setFocus();
+    QTest::keyClick(w->RichEdit1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->RichEdit1);
+    QVERIFY(w->RichEdit1->text().contains(u'\t'));
+}
+
+void TestMainWindow::menuStructure_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("ファイル") << u"F1"_s
+                              << QStringList {u"N1"_s,  u"N2"_s, u"N3"_s, u"N4"_s, u"N33"_s,
+                                              u"N34"_s, u"N5"_s, u"N7"_s, u"N6"_s};
+    QTest::newRow("編集") << u"E1"_s << QStringList {u"N14"_s, u"N15"_s, u"N13"_s, u"N16"_s,
+                                                     u"N17"_s, u"N18"_s, u"N8"_s,  u"N9"_s,
+                                                     u"N19"_s, u"N11"_s, u"N12"_s};
+    QTest::newRow("文字サイズを変更")
+        << u"N16"_s << QStringList {u"N8pt1"_s, u"N9ot1"_s, u"N10pt1"_s, u"N11pt1"_s, u"N12pt1"_s};
+    QTest::newRow("ヘルプ") << u"H1"_s << QStringList {u"N10"_s};
+    QTest::newRow("menu bar") << u"MainMenu1"_s << QStringList {u"F1"_s, u"E1"_s, u"H1"_s};
+    QTest::newRow("editor's context menu")
+        << u"PopupMenu1"_s
+        << QStringList {u"N20"_s, u"N21"_s, u"N26"_s, u"N24"_s, u"N25"_s, u"N22"_s, u"N23"_s};
+    QTest::newRow("memo list's context menu")
+        << u"PopupMenu2"_s
+        << QStringList {u"N31"_s, u"N32"_s, u"N30"_s, u"N29"_s, u"N28"_s, u"N27"_s};
+}
+
+void TestMainWindow::menuStructure()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, items);
+
+    Program program;
+    program.windows.start();
+    TForm6 *w = program.main();
+    const QHash<QString, QWidget *> menus = {{u"MainMenu1"_s, w->MainMenu1},
+                                             {u"F1"_s, w->F1},
+                                             {u"E1"_s, w->E1},
+                                             {u"N16"_s, w->N16},
+                                             {u"H1"_s, w->H1},
+                                             {u"PopupMenu1"_s, w->PopupMenu1},
+                                             {u"PopupMenu2"_s, w->PopupMenu2}};
+    QList<QAction *> expected;
+    for (const QString &item : items)
+        expected.append(actionNamed(w, item));
+    QCOMPARE(menus.value(menu)->actions(), expected);
+}
+
+void TestMainWindow::menuBarAccessKeys_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<Qt::Key>("key");
+
+    QTest::newRow("Alt+F ファイル") << u"F1"_s << u"ファイル(&F)"_s << Qt::Key_F;
+    QTest::newRow("Alt+E 編集") << u"E1"_s << u"編集(&E)"_s << Qt::Key_E;
+    QTest::newRow("Alt+H ヘルプ") << u"H1"_s << u"ヘルプ(&H)"_s << Qt::Key_H;
+}
+
+void TestMainWindow::menuBarAccessKeys()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, caption);
+    QFETCH(Qt::Key, key);
+
+    Program program;
+    program.windows.start();
+    QAction *entry = actionNamed(program.main(), menu);
+    QCOMPARE(entry->text(), caption);
+    QTest::keyClick(program.main()->RichEdit1, key, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), entry->menu());
+    entry->menu()->close();
+}
+
+void TestMainWindow::mainMenuItems_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<QString>("command");
+
+    const auto row = [](const char *item, const QString &caption, const QString &shortcut,
+                        const QString &command) {
+        QTest::addRow("%s %s", item, qPrintable(caption))
+            << QString::fromLatin1(item) << caption << shortcut << command;
+    };
+    const auto separator = [](const char *item) {
+        QTest::addRow("%s separator", item)
+            << QString::fromLatin1(item) << QString() << QString() << u"none"_s;
+    };
+    row("N1", u"新規メモ作成"_s, u"Ctrl+N"_s, u"new memo"_s);
+    row("N2", u"メモに保存"_s, u"Ctrl+S"_s, u"save"_s);
+    row("N3", u"メモを上書き保存"_s, u"Ctrl+U"_s, u"overwrite"_s);
+    separator("N4");
+    row("N33", u"テキストを読み込む"_s, u"Ctrl+R"_s, u"import"_s);
+    separator("N34");
+    row("N5", u"メモを削除"_s, u"Ctrl+D"_s, u"delete"_s);
+    separator("N7");
+    row("N6", u"終了"_s, u"Ctrl+Q"_s, u"exit"_s);
+    row("N14", u"元に戻す"_s, QString(), u"undo"_s);
+    row("N15", u"やり直し"_s, QString(), u"redo"_s);
+    separator("N13");
+    // The submenu itself runs nothing.
+    row("N16", u"文字サイズを変更"_s, QString(), u"none"_s);
+    row("N8pt1", u"8pt"_s, QString(), u"8pt"_s);
+    row("N9ot1", u"9ot"_s, QString(), u"9pt"_s);
+    row("N10pt1", u"10pt（デフォルト）"_s, QString(), u"10pt"_s);
+    row("N11pt1", u"11pt"_s, QString(), u"11pt"_s);
+    row("N12pt1", u"12pt"_s, QString(), u"12pt"_s);
+    row("N17", u"切り取り"_s, u"Ctrl+X"_s, u"cut"_s);
+    row("N18", u"貼り付け"_s, u"Ctrl+V"_s, u"paste"_s);
+    row("N8", u"全体をクリップボードにコピー"_s, u"Ctrl+Alt+C"_s, u"copy all"_s);
+    row("N9", u"選択範囲をクリップボードにコピー"_s, u"Ctrl+C"_s, u"copy selection"_s);
+    separator("N19");
+    row("N11", u"文字数カウント"_s, u"Ctrl+T"_s, u"count"_s);
+    row("N12", u"検索"_s, u"Ctrl+F"_s, u"search"_s);
+    row("N10", u"バージョン情報"_s, QString(), u"version"_s);
+}
+
+void TestMainWindow::mainMenuItems()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    QFETCH(QString, command);
+
+    {
+        Program program;
+        program.windows.start();
+        QAction *action = actionNamed(program.main(), item);
+        QCOMPARE(action->isSeparator(), caption.isEmpty());
+        QCOMPARE(action->text(), caption);
+        QCOMPARE(action->shortcut().toString(QKeySequence::NativeText), shortcut);
+    }
+    runCommand(command, [item](ProgramWindows &w) { actionNamed(w.main(), item)->trigger(); });
+}
+
+void TestMainWindow::contextMenuItems_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("command");
+
+    const auto row = [](const char *item, const QString &caption, const QString &command) {
+        QTest::addRow("%s %s", item, qPrintable(caption))
+            << QString::fromLatin1(item) << caption << command;
+    };
+    row("N20", u"元に戻す"_s, u"undo"_s);
+    row("N21", u"やり直し"_s, u"redo"_s);
+    row("N26", QString(), u"none"_s);
+    row("N24", u"切り取り"_s, u"cut"_s);
+    row("N25", u"貼り付け"_s, u"paste"_s);
+    row("N22", u"全体をクリップボードにコピー"_s, u"copy all"_s);
+    row("N23", u"選択範囲をクリップボードにコピー"_s, u"copy selection"_s);
+    row("N31", u"上へ"_s, u"up"_s);
+    row("N32", u"下へ"_s, u"down"_s);
+    row("N30", QString(), u"none"_s);
+    row("N29", u"テキストデータとして書き出し"_s, u"export"_s);
+    row("N28", QString(), u"none"_s);
+    row("N27", u"メモを削除"_s, u"delete"_s);
+}
+
+void TestMainWindow::contextMenuItems()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QString, command);
+
+    {
+        Program program;
+        program.windows.start();
+        QAction *action = actionNamed(program.main(), item);
+        QCOMPARE(action->isSeparator(), caption.isEmpty());
+        QCOMPARE(action->text(), caption);
+        QVERIFY(action->shortcut().isEmpty());
+    }
+    runCommand(command, [item](ProgramWindows &w) { actionNamed(w.main(), item)->trigger(); });
+}
+
+void TestMainWindow::contextMenusOpenAtTheMouse_data()
+{
+    QTest::addColumn<bool>("onList");
+    QTest::newRow("editor") << false;
+    QTest::newRow("memo list, on the entry not selected") << true;
+}
+
+void TestMainWindow::contextMenusOpenAtTheMouse()
+{
+    QFETCH(bool, onList);
+
+    Program program;
+    program.windows.start();
+    TForm6 *w = program.main();
+    QAbstractScrollArea *area = onList ? static_cast<QAbstractScrollArea *>(w->ListBox1)
+                                       : static_cast<QAbstractScrollArea *>(w->RichEdit1);
+    QMenu *menu = onList ? w->PopupMenu2 : w->PopupMenu1;
+    // At the left of the screen and of the list, so that the menu fits where it opens.
+    w->move(0, 0);
+    QTRY_COMPARE(w->pos(), QPoint(0, 0));
+    const QPoint at = onList
+        ? QPoint(5, w->ListBox1->visualItemRect(w->ListBox1->item(1)).center().y())
+        : QPoint(20, 20);
+    const QPoint global = area->viewport()->mapToGlobal(at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
+    QApplication::sendEvent(area->viewport(), &event);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), global);
+    menu->close();
+    QCOMPARE(w->ListBox1->itemIndex(), 0);
+}
+
+void TestMainWindow::forwardingRunsTheTargetOnce_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("command");
+
+    // Each forwarding handler, called directly: its target runs inside it, once.
+    QTest::newRow("N1Click → Button5") << u"N1"_s << u"new memo"_s;
+    QTest::newRow("N2Click → Button1") << u"N2"_s << u"save"_s;
+    QTest::newRow("N3Click → Button7") << u"N3"_s << u"overwrite"_s;
+    QTest::newRow("N5Click → Button4") << u"N5"_s << u"delete"_s;
+    QTest::newRow("N6Click → Button3") << u"N6"_s << u"exit"_s;
+    QTest::newRow("N8Click → Button2") << u"N8"_s << u"copy all"_s;
+    QTest::newRow("N9Click → Button6") << u"N9"_s << u"copy selection"_s;
+    QTest::newRow("N11Click → Button8") << u"N11"_s << u"count"_s;
+    QTest::newRow("N12Click → Button9") << u"N12"_s << u"search"_s;
+    QTest::newRow("N27Click → Button4") << u"N27"_s << u"delete"_s;
+    QTest::newRow("N20Click → N14") << u"N20"_s << u"undo"_s;
+    QTest::newRow("N21Click → N15") << u"N21"_s << u"redo"_s;
+    QTest::newRow("N24Click → N17") << u"N24"_s << u"cut"_s;
+    QTest::newRow("N25Click → N18") << u"N25"_s << u"paste"_s;
+    QTest::newRow("N22Click → N8 → Button2") << u"N22"_s << u"copy all"_s;
+    QTest::newRow("N23Click → N9 → Button6") << u"N23"_s << u"copy selection"_s;
+}
+
+void TestMainWindow::forwardingRunsTheTargetOnce()
+{
+    QFETCH(QString, handler);
+    QFETCH(QString, command);
+
+    static const QHash<QString, void (TForm6::*)()> handlers = {
+        {u"N1"_s, &TForm6::N1Click},   {u"N2"_s, &TForm6::N2Click},   {u"N3"_s, &TForm6::N3Click},
+        {u"N5"_s, &TForm6::N5Click},   {u"N6"_s, &TForm6::N6Click},   {u"N8"_s, &TForm6::N8Click},
+        {u"N9"_s, &TForm6::N9Click},   {u"N11"_s, &TForm6::N11Click}, {u"N12"_s, &TForm6::N12Click},
+        {u"N27"_s, &TForm6::N27Click}, {u"N20"_s, &TForm6::N20Click}, {u"N21"_s, &TForm6::N21Click},
+        {u"N24"_s, &TForm6::N24Click}, {u"N25"_s, &TForm6::N25Click}, {u"N22"_s, &TForm6::N22Click},
+        {u"N23"_s, &TForm6::N23Click}};
+    // The check comes right after the call, with no event processed in between.
+    runCommand(command, [handler](ProgramWindows &w) { (w.main()->*handlers.value(handler))(); });
+}
+
+void TestMainWindow::shortcuts_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("command");
+
+    const QList<std::tuple<QKeyCombination, const char *, QString>> keys = {
+        {Qt::CTRL | Qt::Key_N, "N1", u"new memo"_s},
+        {Qt::CTRL | Qt::Key_S, "N2", u"save"_s},
+        {Qt::CTRL | Qt::Key_U, "N3", u"overwrite"_s},
+        {Qt::CTRL | Qt::Key_R, "N33", u"import"_s},
+        {Qt::CTRL | Qt::Key_D, "N5", u"delete"_s},
+        {Qt::CTRL | Qt::Key_Q, "N6", u"exit"_s},
+        {Qt::CTRL | Qt::Key_X, "N17", u"cut"_s},
+        {Qt::CTRL | Qt::Key_V, "N18", u"paste"_s},
+        {Qt::CTRL | Qt::ALT | Qt::Key_C, "N8", u"copy all"_s},
+        {Qt::CTRL | Qt::Key_C, "N9", u"copy selection"_s},
+        {Qt::CTRL | Qt::Key_T, "N11", u"count"_s},
+        {Qt::CTRL | Qt::Key_F, "N12", u"search"_s},
+    };
+    for (const QString &place :
+         {u"editor"_s, u"title field"_s, u"memo list"_s, u"search field"_s}) {
+        for (const auto &[key, item, command] : keys) {
+            QTest::addRow("%s in the %s",
+                          qPrintable(QKeySequence(key).toString(QKeySequence::NativeText)),
+                          qPrintable(place))
+                << place << key << QString::fromLatin1(item) << command;
+        }
+    }
+}
+
+void TestMainWindow::shortcuts()
+{
+    QFETCH(QString, place);
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, item);
+    QFETCH(QString, command);
+
+    runCommand(command, [=](ProgramWindows &w) {
+        QWidget *target = w.main()->RichEdit1;
+        if (place == u"title field"_s) {
+            // A selection of its own that the field would copy or cut if it got the key.
+            w.main()->Edit1->selectAll();
+            target = w.main()->Edit1;
+        } else if (place == u"memo list"_s) {
+            target = w.main()->ListBox1;
+        } else if (place == u"search field"_s) {
+            w.search()->show();
+            w.search()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.search()));
+            w.search()->Edit1->setText(u"find"_s);
+            w.search()->Edit1->selectAll();
+            target = w.search()->Edit1;
+        }
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        QSignalSpy triggered(actionNamed(w.main(), item), &QAction::triggered);
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+        QCOMPARE(triggered.count(), 1);
+        if (place == u"search field"_s)
+            QCOMPARE(w.search()->Edit1->text(), u"find"_s);
+    });
+}
+
+void TestMainWindow::shortcutsDoNothingUnderAModalBox()
+{
+    Program program;
+    program.windows.start();
+    TForm6 *w = program.main();
+    program.windows.search()->show();
+
+    QDialog box(w);
+    box.setModal(true);
+    auto *field = new QLineEdit(&box);
+    QSignalSpy exits(w->N6, &QAction::triggered);
+    QSignalSpy counts(w->N11, &QAction::triggered);
+    bool boxActive = false;
+    QTimer::singleShot(0, &box, [&] {
+        boxActive = QTest::qWaitForWindowActive(&box);
+        field->setFocus();
+        for (const Qt::Key key : {Qt::Key_Q, Qt::Key_T}) {
+            QTest::keyClick(field, key, Qt::ControlModifier);
+            QTest::keyClick(w->windowHandle(), key, Qt::ControlModifier);
+            QTest::keyClick(program.windows.search()->windowHandle(), key, Qt::ControlModifier);
+        }
+        box.reject();
+    });
+    box.exec();
+    QVERIFY(boxActive);
+    QCOMPARE(exits.count(), 0);
+    QCOMPARE(counts.count(), 0);
+    QVERIFY(program.windows.dialogs.shown().isEmpty());
+    // Once the box is gone the keys work again.
+    program.windows.dialogs.expect(Kind::Information, u"7文字です"_s);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w->RichEdit1, Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(program.windows.dialogs.verify());
+}
+
+void TestMainWindow::listPicks_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("editedBefore");
+    QTest::addColumn<QList<ScriptedDialogs::Shown>>("boxes");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+
+    const auto question = [](const QString &text) {
+        return ScriptedDialogs::Shown {
+            Kind::Question, u"確認"_s, text, {DialogButton::Yes, DialogButton::Cancel}};
+    };
+    const QString askSave = u"メモが変更されています。保存しますか？"_s;
+    const QString missing = u"ファイル %1 は開けません。 指定されたファイルが見つかりません。 "_s;
+
+    QTest::newRow("selection set from code: no switch")
+        << u"code"_s << 1 << false << QList<ScriptedDialogs::Shown> {} << 1 << u"alpha"_s
+        << u"one two"_s;
+    QTest::newRow("left press on another entry switches")
+        << u"left"_s << 1 << false << QList<ScriptedDialogs::Shown> {} << 1 << u"beta"_s
+        << u"second"_s;
+    QTest::newRow("left press on the selected entry switches to it again")
+        << u"left"_s << 0 << true << QList<ScriptedDialogs::Shown> {question(askSave)} << 0
+        << u"alpha"_s << u"one two"_s;
+    QTest::newRow("left press on an entry without memo file: one error")
+        << u"left"_s << 2 << false
+        << QList<ScriptedDialogs::Shown> {{Kind::Error, u"Pennroy"_s, missing, {DialogButton::Ok}}}
+        << 2 << u"alpha"_s << u"one two"_s;
+    QTest::newRow("right press on another entry keeps the selection")
+        << u"right"_s << 1 << false << QList<ScriptedDialogs::Shown> {} << 0 << u"alpha"_s
+        << u"one two"_s;
+}
+
+void TestMainWindow::listPicks()
+{
+    QFETCH(QString, action);
+    QFETCH(int, entry);
+    QFETCH(bool, editedBefore);
+    QFETCH(QList<ScriptedDialogs::Shown>, boxes);
+    QFETCH(int, selected);
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+
+    Program program;
+    program.folder.write(u"list"_s, twoTitles + "gamma\r\n");
+    program.windows.start();
+    TForm6 *w = program.main();
+    if (editedBefore)
+        QTest::keyClicks(w->RichEdit1, u"zz"_s);
+    QCOMPARE(w->RichEdit1->modified(), editedBefore);
+    for (ScriptedDialogs::Shown &box : boxes) {
+        if (box.kind == Kind::Error)
+            box.text = box.text.arg(program.folder.memoFile(u"gamma"_s));
+        program.windows.dialogs.expect(box.kind, box.text,
+                                       box.kind == Kind::Question ? DialogButton::Cancel
+                                                                  : DialogButton::Ok);
+    }
+
+    if (action == u"code"_s) {
+        w->ListBox1->setItemIndex(entry);
+    } else {
+        const QPoint at = w->ListBox1->visualItemRect(w->ListBox1->item(entry)).center();
+        QTest::mouseClick(w->ListBox1->viewport(),
+                          action == u"left"_s ? Qt::LeftButton : Qt::RightButton, {}, at);
+    }
+    QCOMPARE(program.windows.dialogs.shown(), boxes);
+    QCOMPARE(w->ListBox1->itemIndex(), selected);
+    QCOMPARE(w->Edit1->text(), title);
+    QCOMPARE(w->RichEdit1->text(), body);
+    QVERIFY(program.windows.dialogs.verify());
+}
+
+void TestMainWindow::framePresses_data()
+{
+    QTest::addColumn<int>("hitTest");
+    QTest::addColumn<bool>("maximisedBefore");
+    QTest::addColumn<bool>("listIsADirectory");
+    QTest::addColumn<QString>("box"); // the system box shown, empty for none
+    QTest::addColumn<DialogButton>("answer");
+    QTest::addColumn<bool>("passedOn");
+    QTest::addColumn<QByteArray>("listAfter");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("stateAfter");
+
+    const QString askClose = u"終了しますか？"_s;
+    const QString iconText = u"システムメニュー (アプリケーション) アイコンが押されました\r\n"
+                             "マウスの左ボタンではメニューを表示しないようにしています\r\n"
+                             "システムメニューを表示するにはマウスの右ボタンを押してください"_s;
+    // The list was reordered before the press: beta comes first now.
+    const QByteArray reordered = "beta\r\nalpha\r\n";
+
+    QTest::newRow("close, Yes: list written, window closed")
+        << HTCLOSE << false << false << askClose << DialogButton::Yes << false << reordered
+        << QString() << u"closed"_s;
+    QTest::newRow("close, No: nothing written, still open")
+        << HTCLOSE << false << false << askClose << DialogButton::No << false << twoTitles
+        << QString() << u"normal"_s;
+    QTest::newRow("close, Yes, list can't be written: error, still open")
+        << HTCLOSE << false << true << askClose << DialogButton::Yes << false << QByteArray()
+        << u"ファイル \"%1\" を作成できません。アクセスが拒否されました。"_s << u"normal"_s;
+    QTest::newRow("minimise") << HTMINBUTTON << false << false << QString() << DialogButton::None
+                              << false << twoTitles << QString() << u"minimised"_s;
+    QTest::newRow("maximise: 746 × 569")
+        << HTMAXBUTTON << false << false << QString() << DialogButton::None << false << twoTitles
+        << QString() << u"maximised"_s;
+    QTest::newRow("maximise when maximised: stays, 746 × 569")
+        << HTMAXBUTTON << true << false << QString() << DialogButton::None << false << twoTitles
+        << QString() << u"maximised"_s;
+    QTest::newRow("icon: the three-line box, no menu")
+        << HTSYSMENU << false << false << iconText << DialogButton::Ok << false << twoTitles
+        << QString() << u"normal"_s;
+    QTest::newRow("caption: passed on")
+        << HTCAPTION << false << false << QString() << DialogButton::None << true << twoTitles
+        << QString() << u"normal"_s;
+}
+
+void TestMainWindow::framePresses()
+{
+    QFETCH(int, hitTest);
+    QFETCH(bool, maximisedBefore);
+    QFETCH(bool, listIsADirectory);
+    QFETCH(QString, box);
+    QFETCH(DialogButton, answer);
+    QFETCH(bool, passedOn);
+    QFETCH(QByteArray, listAfter);
+    QFETCH(QString, error);
+    QFETCH(QString, stateAfter);
+
+    Program program;
+    if (listIsADirectory) {
+        QVERIFY(QDir(program.folder.path()).remove(u"list"_s));
+        QVERIFY(QDir(program.folder.path()).mkdir(u"list"_s));
+    }
+    program.windows.start();
+    TForm6 *w = program.main();
+    if (!listIsADirectory) {
+        // Moved, not written: only a confirmed close writes the new order.
+        w->ListBox1->setItemIndex(0);
+        w->N32Click();
+    }
+    if (maximisedBefore) {
+        w->showMaximized();
+        QTRY_VERIFY(w->isMaximized());
+    }
+    QSignalSpy terminated(w, &TForm6::terminated);
+    if (!box.isEmpty())
+        program.windows.dialogs.expect(Kind::SystemBox, box, answer);
+    if (!error.isEmpty()) {
+        error = error.arg(program.folder.listFile());
+        program.windows.dialogs.expect(Kind::Error, error);
+    }
+
+    QCOMPARE(w->framePress(hitTest), passedOn);
+
+    QVERIFY(program.windows.dialogs.verify());
+    if (!box.isEmpty()) {
+        const ScriptedDialogs::Shown &shown = program.windows.dialogs.shown().constFirst();
+        QCOMPARE(shown.caption, u"確認"_s);
+        QCOMPARE(shown.owner, static_cast<QWidget *>(w));
+        QCOMPARE(shown.buttons,
+                 hitTest == HTCLOSE ? (QList<DialogButton> {DialogButton::Yes, DialogButton::No})
+                                    : QList<DialogButton> {DialogButton::Ok});
+    }
+    QCOMPARE(program.folder.read(u"list"_s), listAfter);
+    QCOMPARE(program.folder.memoFiles(), (QStringList {u"alpha"_s, u"beta"_s}));
+    QCOMPARE(terminated.count(), 0);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    if (stateAfter == u"closed"_s) {
+        QVERIFY(!w->isVisible());
+        return;
+    }
+    QVERIFY(w->isVisible());
+    QTRY_COMPARE(w->isMinimized(), stateAfter == u"minimised"_s);
+    QTRY_COMPARE(w->isMaximized(), stateAfter == u"maximised"_s);
+    if (stateAfter == u"maximised"_s) {
+        QEXPECT_FAIL("", "the window system gives a maximised window the screen's size", Continue);
+        QCOMPARE(w->frameGeometry().size(), QSize(746, 569));
+    }
+}
+
+void TestMainWindow::exits_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<DialogButton>("answer");
+    QTest::addColumn<bool>("listIsADirectory");
+    QTest::addColumn<QByteArray>("listAfter");
+    QTest::addColumn<bool>("terminates");
+
+    const QByteArray reordered = "beta\r\nalpha\r\n";
+    QTest::newRow("終了, Yes: list written, program ends")
+        << u"button"_s << DialogButton::Yes << false << reordered << true;
+    QTest::newRow("終了, Cancel: nothing")
+        << u"button"_s << DialogButton::Cancel << false << twoTitles << false;
+    QTest::newRow("終了, Yes, list can't be written: error, goes on")
+        << u"button"_s << DialogButton::Yes << true << QByteArray() << false;
+    QTest::newRow("close(): nothing written")
+        << u"close"_s << DialogButton::None << false << twoTitles << false;
+    QTest::newRow("Alt+F4: nothing written")
+        << u"Alt+F4"_s << DialogButton::None << false << twoTitles << false;
+}
+
+void TestMainWindow::exits()
+{
+    QFETCH(QString, how);
+    QFETCH(DialogButton, answer);
+    QFETCH(bool, listIsADirectory);
+    QFETCH(QByteArray, listAfter);
+    QFETCH(bool, terminates);
+
+    Program program;
+    if (listIsADirectory) {
+        QVERIFY(QDir(program.folder.path()).remove(u"list"_s));
+        QVERIFY(QDir(program.folder.path()).mkdir(u"list"_s));
+    }
+    program.windows.start();
+    TForm6 *w = program.main();
+    // Unsaved changes in the editor and a new order in the list.
+    QTest::keyClicks(w->RichEdit1, u"unsaved"_s);
+    if (!listIsADirectory) {
+        w->ListBox1->setItemIndex(0);
+        w->N32Click();
+    }
+    QSignalSpy terminated(w, &TForm6::terminated);
+
+    if (how == u"button"_s) {
+        program.windows.dialogs.expect(Kind::Question, u"終了します"_s, answer);
+        if (listIsADirectory)
+            program.windows.dialogs.expect(
+                Kind::Error,
+                u"ファイル \""_s + program.folder.listFile()
+                    + u"\" を作成できません。アクセスが拒否されました。"_s);
+        w->Button3->click();
+        const ScriptedDialogs::Shown &question = program.windows.dialogs.shown().constFirst();
+        QCOMPARE(question.caption, u"確認"_s);
+        QCOMPARE(question.buttons, (QList<DialogButton> {DialogButton::Yes, DialogButton::Cancel}));
+        QVERIFY(w->isVisible());
+    } else {
+        if (how == u"close"_s)
+            w->close();
+        else
+            QTest::keyClick(w->RichEdit1, Qt::Key_F4, Qt::AltModifier);
+        QVERIFY(!w->isVisible());
+    }
+    QVERIFY(program.windows.dialogs.verify());
+    QCOMPARE(terminated.count(), terminates ? 1 : 0);
+    QCOMPARE(program.folder.read(u"list"_s), listAfter);
+    QCOMPARE(program.folder.read(u"memo/alpha"_s), alphaBody);
+    QCOMPARE(program.folder.memoFiles(), (QStringList {u"alpha"_s, u"beta"_s}));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
