@@ -1,0 +1,258 @@
+#include "platform/richedit/RichEdit.h"
+#include "platform/widgets/ListBox.h"
+#include "tests/platform/files/AsNobody.h"
+#include "tests/support/ProgramWindows.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextBlock>
+
+#include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
+using Kind = ScriptedDialogs::Kind;
+// Relative path → bytes.
+using Files = QMap<QString, QByteArray>;
+
+namespace {
+
+// The tests keep their own copies of the texts so that a slip in the program's is caught.
+QString openError(const QString &path, const QString &reason)
+{
+    return u"ファイル "_s + path + u" は開けません。 "_s + reason + u" "_s;
+}
+const QString notFound = u"指定されたファイルが見つかりません。"_s;
+const QString denied = u"アクセスが拒否されました。"_s;
+
+// Every file below the folder with its bytes: what the start-up load must leave as it was.
+Files snapshot(const QString &folder)
+{
+    Files files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        files.insert(QDir(folder).relativeFilePath(file.fileName()),
+                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+    }
+    return files;
+}
+
+QString stateOf(const TForm6 *w)
+{
+    return u"entries=["_s + w->ListBox1->entries().join(u'|') + u"] selected="_s
+        + QString::number(w->ListBox1->itemIndex()) + u" title="_s + w->Edit1->text() + u" body="_s
+        + w->RichEdit1->text() + u" modified="_s + (w->RichEdit1->modified() ? u"yes"_s : u"no"_s);
+}
+
+QString state(const QStringList &entries, int selected, const QString &title, const QString &body)
+{
+    return u"entries=["_s + entries.join(u'|') + u"] selected="_s + QString::number(selected)
+        + u" title="_s + title + u" body="_s + body + u" modified=no"_s;
+}
+
+QByteArray rtfMemo(const QByteArray &body)
+{
+    return "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl{\\f0\\fnil"
+           "\\fcharset128 Tahoma;}}\r\n\\viewkind4\\uc1\\pard\\lang1041\\f0\\fs20 "
+        + body + "\\par\r\n}\r\n";
+}
+
+QList<qreal> sizesOf(const RichEdit *editor)
+{
+    QList<qreal> sizes;
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            sizes.append(fragment.fragment().charFormat().fontPointSize());
+    }
+    return sizes;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startStates_data();
+    void startStates();
+    void memoFolderMadeWithItsParents();
+    void unreadableListFile_data();
+    void unreadableListFile();
+    void memoFolderFromWindows_data();
+    void memoFolderFromWindows();
+};
+
+void TestStartup::startStates_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QStringList>("directories");
+    QTest::addColumn<QString>("error"); // %1 is the program folder
+    QTest::addColumn<QString>("state");
+
+    const QByteArray alpha = rtfMemo("one\\par two");
+    QTest::newRow("no list file, no memo folder")
+        << Files {} << QStringList {} << QString() << state({}, -1, {}, {});
+    QTest::newRow("empty list file")
+        << Files {{u"list"_s, ""}} << QStringList {} << QString() << state({}, -1, {}, {});
+    QTest::newRow("one title") << Files {{u"list"_s, "alpha\r\n"}, {u"memo/alpha"_s, alpha}}
+                               << QStringList {} << QString()
+                               << state({u"alpha"_s}, 0, u"alpha"_s, u"one\r\ntwo"_s);
+    QTest::newRow("three titles, the first one shown; a memo not listed stays out")
+        << Files {{u"list"_s, "alpha\r\nbeta\r\ngamma\r\n"},
+                  {u"memo/alpha"_s, alpha},
+                  {u"memo/beta"_s, rtfMemo("b")},
+                  {u"memo/orphan"_s, rtfMemo("o")}}
+        << QStringList {} << QString()
+        << state({u"alpha"_s, u"beta"_s, u"gamma"_s}, 0, u"alpha"_s, u"one\r\ntwo"_s);
+    QTest::newRow("first memo plain text")
+        << Files {{u"list"_s, "alpha\r\n"}, {u"memo/alpha"_s, "plain {text}"}} << QStringList {}
+        << QString() << state({u"alpha"_s}, 0, u"alpha"_s, u"plain {text}"_s);
+
+    QTest::newRow("first memo file missing: one error, list kept")
+        << Files {{u"list"_s, "alpha\r\nbeta\r\n"}, {u"memo/beta"_s, rtfMemo("b")}}
+        << QStringList {} << openError(u"%1/memo/alpha"_s, notFound)
+        << state({u"alpha"_s, u"beta"_s}, 0, {}, {});
+    QTest::newRow("directory named list: no list file")
+        << Files {{u"memo/list"_s, rtfMemo("x")}} << QStringList {u"list"_s} << QString()
+        << state({}, -1, {}, {});
+    QTest::newRow("list of one line break: empty title names the memo folder")
+        << Files {{u"list"_s, "\r\n"}} << QStringList {} << openError(u"%1/memo/"_s, denied)
+        << state({QString()}, 0, {}, {});
+    QTest::newRow("a file named memo: nothing shown")
+        << Files {{u"memo"_s, "not a folder"}} << QStringList {} << QString()
+        << state({}, -1, {}, {});
+}
+
+void TestStartup::startStates()
+{
+    QFETCH(Files, files);
+    QFETCH(QStringList, directories);
+    QFETCH(QString, error);
+    QFETCH(QString, state);
+
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        folder.write(file.key(), file.value());
+    for (const QString &directory : directories)
+        QVERIFY(QDir(folder.path()).mkpath(directory));
+    const Files before = snapshot(folder.path());
+
+    ProgramWindows windows(folder);
+    if (!error.isEmpty())
+        windows.dialogs.expect(Kind::Error, error.arg(folder.path()));
+    // The box comes while the window is being made, before it is shown.
+    windows.start(false);
+    QVERIFY(windows.dialogs.verify());
+
+    QCOMPARE(stateOf(windows.main()), state);
+    QCOMPARE(QFileInfo(folder.memoFolder()).isDir(), !files.contains(u"memo"_s));
+    // Nothing is written at start-up: the list file is made by the commands only.
+    QCOMPARE(snapshot(folder.path()), before);
+}
+
+void TestStartup::memoFolderMadeWithItsParents()
+{
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    ScriptedDialogs dialogs;
+    TForm6 window(dialogs, tmp.filePath(u"a/b/pennroy"_s));
+    QVERIFY(QFileInfo(tmp.filePath(u"a/b/memo"_s)).isDir());
+    QCOMPARE(QDir(tmp.filePath(u"a/b/memo"_s)).isEmpty(), true);
+    QCOMPARE(QDir(tmp.filePath(u"a/b"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList {u"memo"_s});
+    QCOMPARE(window.ListBox1->count(), 0);
+}
+
+void TestStartup::unreadableListFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("list file the user may not read") << 0200;
+}
+
+void TestStartup::unreadableListFile()
+{
+    QFETCH(int, mode);
+
+    if (AsNobody::inChild()) {
+        const QString folder = AsNobody::childFolder();
+        ScriptedDialogs dialogs;
+        QStringList boxes;
+        dialogs.setFailureHandler([](const QString &) {});
+        TForm6 window(dialogs, folder + u"/pennroy"_s);
+        for (const ScriptedDialogs::Shown &box : dialogs.shown())
+            boxes.append(kindName(box.kind) + u": "_s + box.text);
+        AsNobody::report(boxes.join(u" ; "_s) + u" ; "_s + stateOf(&window));
+        return;
+    }
+    if (const QString why = AsNobody::unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    ProgramFolder program;
+    QVERIFY(program.isValid());
+    program.write(u"list"_s, "alpha\r\n");
+    program.write(u"memo/alpha"_s, rtfMemo("a"));
+    QVERIFY(::chmod(QFile::encodeName(program.listFile()).constData(), mode_t(mode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(program.path()).constData(), 0755) == 0);
+
+    QString log;
+    const QString outcome = AsNobody::rerun(program.path(), &log);
+    QVERIFY2(!outcome.isNull(), qPrintable(log));
+    QCOMPARE(outcome,
+             u"Error: "_s + openError(program.listFile(), denied) + u" ; "_s
+                 + state({}, -1, {}, {}));
+}
+
+void TestStartup::memoFolderFromWindows_data()
+{
+    QTest::addColumn<QByteArray>("memo");
+    QTest::addColumn<QList<qreal>>("sizes");
+
+    // 予定表 and 2行目表 end in 表 (95 5C), 本 is 96 7B: trail bytes that are RTF specials.
+    QTest::newRow("rich edit 2.0")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl"
+                      "{\\f0\\fnil\\fcharset128 Tahoma;}}\r\n\\viewkind4\\uc1\\pard\\lang1041\\f0"
+                      "\\fs20\\'93\\'fa\\'96\\'7b\\'8c\\'ea\\'82\\'cc\\'83\\'81\\'83\\'82\\par\r\n"
+                      "2\\'8d\\'73\\'96\\'da\\'95\\'5c\\par\r\n}\r\n")
+        << QList<qreal> {10, 10};
+    QTest::newRow("rich edit 10, generator and NUL, second line 12 pt")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932\\deff0\\nouicompat\\deflang1033\\deflangfe1041"
+                      "{\\fonttbl{\\f0\\fnil\\fcharset128 Tahoma;}}\r\n{\\*\\generator Riched20 "
+                      "10.0.19041}\\viewkind4\\uc1 \r\n\\pard\\f0\\fs20\\lang1041\\'93\\'fa\\'96"
+                      "\\'7b\\'8c\\'ea\\'82\\'cc\\'83\\'81\\'83\\'82\\par\r\n\\fs24 2\\'8d\\'73"
+                      "\\'96\\'da\\'95\\'5c\\par\r\n}\r\n")
+            + QByteArray(1, '\0')
+        << QList<qreal> {10, 12};
+}
+
+void TestStartup::memoFolderFromWindows()
+{
+    QFETCH(QByteArray, memo);
+    QFETCH(QList<qreal>, sizes);
+
+    const QByteArray list = "\x97\x5c\x92\xe8\x95\x5c\r\n\x96\x7b\x92\x49\r\n";
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    folder.write(u"list"_s, list);
+    folder.write(u"memo/予定表"_s, memo);
+    ProgramWindows windows(folder);
+    windows.start(false);
+
+    TForm6 *w = windows.main();
+    QCOMPARE(stateOf(w),
+             state({u"予定表"_s, u"本棚"_s}, 0, u"予定表"_s, u"日本語のメモ\r\n2行目表"_s));
+    QCOMPARE(sizesOf(w->RichEdit1), sizes);
+
+    // The list goes back in the code page it came in.
+    windows.dialogs.expect(Kind::Question, u"終了します"_s, DialogButton::Yes);
+    w->Button3Click();
+    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(folder.read(u"list"_s), list);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
