@@ -21,8 +21,8 @@ int main(int argc, char *argv[])
     TForm7 searchWindow(dialogs);
     Form7 = &searchWindow;
 
+    // The main menu's shortcuts reach their commands first, from both windows.
     ShortcutRouter shortcuts(mainWindow.shortcutActions());
-    application.installEventFilter(&shortcuts);
     QObject::connect(&mainWindow, &TForm6::terminated, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 

@@ -24,7 +24,6 @@ void ProgramWindows::start(bool show)
     m_search = std::make_unique<TForm7>(dialogs);
     Form7 = m_search.get();
     m_shortcuts = std::make_unique<ShortcutRouter>(m_main->shortcutActions());
-    qApp->installEventFilter(m_shortcuts.get());
     if (show) {
         m_main->show();
         m_main->activateWindow();
