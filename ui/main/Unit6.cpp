@@ -626,7 +626,10 @@ void TForm6::FormFrameLeftClick(FrameMessage &message)
     case HTMAXBUTTON: {
         message.result = 0;
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-        // 746 x 569 device pixels, whatever the monitor's scale; left and top stay.
+        // The window system places the maximised window first; then the outer size becomes
+        // 746 x 569 device pixels, whatever the monitor's scale, where the maximised window
+        // stands. A window of that size is no longer maximised for the window system.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         resize((QSizeF(746, 569) / devicePixelRatioF()).toSize());
         return;
     }

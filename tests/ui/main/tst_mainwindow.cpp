@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -885,12 +886,12 @@ void TestMainWindow::framePresses_data()
         << u"ファイル \"%1\" を作成できません。アクセスが拒否されました。"_s << u"normal"_s;
     QTest::newRow("minimise") << HTMINBUTTON << false << false << QString() << DialogButton::None
                               << false << twoTitles << QString() << u"minimised"_s;
-    QTest::newRow("maximise: 746 × 569")
+    QTest::newRow("maximise: 746 × 569 where the maximised window stood")
         << HTMAXBUTTON << false << false << QString() << DialogButton::None << false << twoTitles
-        << QString() << u"maximised"_s;
-    QTest::newRow("maximise when maximised: stays, 746 × 569")
+        << QString() << u"746 × 569"_s;
+    QTest::newRow("maximise when maximised: 746 × 569, not restored")
         << HTMAXBUTTON << true << false << QString() << DialogButton::None << false << twoTitles
-        << QString() << u"maximised"_s;
+        << QString() << u"746 × 569"_s;
     QTest::newRow("icon: the three-line box, no menu")
         << HTSYSMENU << false << false << iconText << DialogButton::Ok << false << twoTitles
         << QString() << u"normal"_s;
@@ -956,10 +957,11 @@ void TestMainWindow::framePresses()
     }
     QVERIFY(w->isVisible());
     QTRY_COMPARE(w->isMinimized(), stateAfter == u"minimised"_s);
-    QTRY_COMPARE(w->isMaximized(), stateAfter == u"maximised"_s);
-    if (stateAfter == u"maximised"_s) {
-        QEXPECT_FAIL("", "the window system gives a maximised window the screen's size", Continue);
-        QCOMPARE(w->frameGeometry().size(), QSize(746, 569));
+    QTRY_COMPARE(w->isMaximized(), false);
+    if (stateAfter == u"746 × 569"_s) {
+        // Left and top of the maximised window, which fills the screen's available area.
+        QCOMPARE(w->frameGeometry(),
+                 QRect(w->screen()->availableGeometry().topLeft(), QSize(746, 569)));
     }
 }
 
