@@ -14,6 +14,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <memory>
+
 namespace {
 
 const QString rtfMimeType = QStringLiteral("text/rtf");
@@ -145,13 +147,26 @@ qreal RichEdit::selectionSize() const
 
 QMimeData *RichEdit::createMimeDataFromSelection() const
 {
-    QMimeData *data = QTextEdit::createMimeDataFromSelection();
+    // The base class's data lists only its own formats, so the RTF added to it would never
+    // be offered; plain data with its HTML and a text that keeps no-break spaces instead.
+    const std::unique_ptr<QMimeData> base(QTextEdit::createMimeDataFromSelection());
+    auto *data = new QMimeData;
+    data->setHtml(base->html());
+    QString text = textCursor().selection().toRawText();
+    text.replace(u'\u2029', u'\n').replace(u'\u2028', u'\n');
+    data->setText(text);
     if (textCursor().hasSelection()) {
         // Other programs take sizes and styles from RTF, not from our HTML.
         QTextDocument selection;
         selection.setDefaultFont(document()->defaultFont());
         QTextCursor(&selection).insertFragment(textCursor().selection());
-        data->setData(rtfMimeType, RtfWriter::write(&selection));
+        // The writer ends the last line with \par, as a whole memo is written; a paste keeps
+        // a selection's last \par, so it is left out as the rich edit control leaves it out.
+        QByteArray rtf = RtfWriter::write(&selection);
+        const QByteArray lastBreak = "\\par\r\n}\r\n";
+        if (rtf.endsWith(lastBreak))
+            rtf.replace(rtf.size() - lastBreak.size(), lastBreak.size(), "}\r\n");
+        data->setData(rtfMimeType, rtf);
     }
     return data;
 }
