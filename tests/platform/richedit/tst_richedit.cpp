@@ -1,0 +1,324 @@
+#include "platform/richedit/RichEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+using EditorAction = std::function<void(RichEdit &)>;
+Q_DECLARE_METATYPE(EditorAction)
+
+namespace {
+
+// A memo as the Windows rich edit control writes it, "あいう" then "abc" in 10 points.
+const QByteArray memo = "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041"
+                        "{\\fonttbl{\\f0\\fnil\\fcharset128 Tahoma;}}\r\n"
+                        "\\viewkind4\\uc1\\pard\\lang1041\\f0\\fs20 \\'82\\'a0\\'82\\'a2\\'82\\'a4"
+                        "\\par\r\nabc\\par\r\n}\r\n";
+const QString memoText = u"あいう\r\nabc"_s;
+
+void selectAll(RichEdit &e)
+{
+    e.selectAll();
+}
+
+void setClipboardText(const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+}
+
+// The size of every character, in points.
+QList<qreal> sizesOf(const RichEdit &editor)
+{
+    QList<qreal> sizes;
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            for (int k = 0; k < fragment.length(); ++k)
+                sizes.append(fragment.charFormat().font().pointSizeF());
+        }
+    }
+    return sizes;
+}
+
+} // namespace
+
+class TestRichEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modifiedFlag_data();
+    void modifiedFlag();
+    void loadResetsFormatAndHistory();
+    void positionsCountEachLineBreakOnce_data();
+    void positionsCountEachLineBreakOnce();
+    void selectionHiddenWhileUnfocused();
+    void copyPutsRtfAndSizesSurviveAPaste_data();
+    void copyPutsRtfAndSizesSurviveAPaste();
+    void pasteTakesRtfFromAnotherProgram();
+};
+
+void TestRichEdit::modifiedFlag_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<EditorAction>("action");
+    QTest::addColumn<bool>("after");
+    QTest::addColumn<QString>("text");
+
+    const auto type = [](RichEdit &e) { QTest::keyClicks(&e, u"x"_s); };
+    QTest::newRow("typing sets it") << false << EditorAction(type) << true << u"xあいう\r\nabc"_s;
+    QTest::newRow("cut of a selection sets it") << false << EditorAction([](RichEdit &e) {
+        e.setSelStart(0);
+        e.setSelLength(3);
+        e.cut();
+    }) << true << u"\r\nabc"_s;
+    QTest::newRow("cut with nothing selected leaves it")
+        << false << EditorAction([](RichEdit &e) { e.cut(); }) << false << memoText;
+    QTest::newRow("copy leaves it") << false << EditorAction([](RichEdit &e) {
+        selectAll(e);
+        e.copy();
+    }) << false << memoText;
+    QTest::newRow("paste sets it") << false << EditorAction([](RichEdit &e) {
+        setClipboardText(u"p"_s);
+        e.paste();
+    }) << true << u"pあいう\r\nabc"_s;
+    QTest::newRow("undo sets it") << false << EditorAction([=](RichEdit &e) {
+        type(e);
+        e.setModified(false);
+        e.undo();
+    }) << true << memoText;
+    QTest::newRow("undo back to the loaded text keeps it")
+        << false << EditorAction([=](RichEdit &e) {
+               type(e);
+               e.undo();
+           })
+        << true << memoText;
+    QTest::newRow("redo sets it") << false << EditorAction([=](RichEdit &e) {
+        type(e);
+        e.undo();
+        e.setModified(false);
+        e.redo();
+    }) << true << u"xあいう\r\nabc"_s;
+    QTest::newRow("a size change sets it") << false << EditorAction([](RichEdit &e) {
+        selectAll(e);
+        e.setSelectionSize(12);
+    }) << true << memoText;
+    QTest::newRow("undo with no history leaves it")
+        << false << EditorAction([](RichEdit &e) { e.undo(); }) << false << memoText;
+    QTest::newRow("loading leaves it set")
+        << true << EditorAction([](RichEdit &e) { e.loadFromStream(memo); }) << true << memoText;
+    QTest::newRow("loading leaves it clear")
+        << false << EditorAction([](RichEdit &e) { e.loadFromStream(memo); }) << false << memoText;
+    QTest::newRow("clear() clears it")
+        << true << EditorAction([](RichEdit &e) { e.clear(); }) << false << QString();
+}
+
+void TestRichEdit::modifiedFlag()
+{
+    QFETCH(bool, before);
+    QFETCH(EditorAction, action);
+    QFETCH(bool, after);
+    QFETCH(QString, text);
+
+    RichEdit editor;
+    editor.loadFromStream(memo);
+    QVERIFY(!editor.modified());
+    QCOMPARE(editor.text(), memoText);
+    editor.setModified(before);
+
+    action(editor);
+
+    QCOMPARE(editor.modified(), after);
+    QCOMPARE(editor.text(), text);
+}
+
+void TestRichEdit::loadResetsFormatAndHistory()
+{
+    RichEdit editor;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    bold.setFontPointSize(20);
+    editor.mergeCurrentCharFormat(bold);
+    QTest::keyClicks(&editor, u"old"_s);
+    QVERIFY(editor.document()->isUndoAvailable());
+
+    editor.loadFromStream(memo);
+
+    QVERIFY(!editor.document()->isUndoAvailable());
+    editor.undo();
+    QCOMPARE(editor.text(), memoText);
+    // What the user types next takes the memo's format, not the caret's before the load.
+    QTest::keyClicks(&editor, u"n"_s);
+    QCOMPARE(editor.text(), u"n"_s + memoText);
+    const QList<qreal> sizes = sizesOf(editor);
+    QCOMPARE(sizes, QList<qreal>(sizes.size(), 10.0));
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            QCOMPARE(it.fragment().charFormat().fontWeight(), int(QFont::Normal));
+    }
+}
+
+void TestRichEdit::positionsCountEachLineBreakOnce_data()
+{
+    QTest::addColumn<EditorAction>("fill");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("selected");
+
+    auto typed = [](const QString &keys, bool shiftEnter) {
+        return EditorAction([=](RichEdit &e) {
+            for (const QString &line : keys.split(u'|')) {
+                if (e.document()->characterCount() > 1)
+                    QTest::keyClick(&e, Qt::Key_Return,
+                                    shiftEnter ? Qt::ShiftModifier : Qt::NoModifier);
+                QTest::keyClicks(&e, line);
+            }
+        });
+    };
+    QTest::newRow("paragraph break: x⏎ab, ab at 2")
+        << typed(u"x|ab"_s, false) << u"x\r\nab"_s << 2 << 2 << u"ab"_s;
+    QTest::newRow("Shift+Enter line break: x↵ab, ab at 2")
+        << typed(u"x|ab"_s, true) << u"x\r\nab"_s << 2 << 2 << u"ab"_s;
+    QTest::newRow("selection across a break: b⏎c is 3 long")
+        << typed(u"ab|cd"_s, false) << u"ab\r\ncd"_s << 1 << 3 << u"b\r\nc"_s;
+    QTest::newRow("two breaks in a row")
+        << typed(u"a||b"_s, false) << u"a\r\n\r\nb"_s << 3 << 1 << u"b"_s;
+    QTest::newRow("surrogate pair counts 2")
+        << EditorAction([](RichEdit &e) { e.insertPlainText(u"😀ab"_s); }) << u"😀ab"_s << 2 << 2
+        << u"ab"_s;
+    QTest::newRow("no-break space is kept")
+        << EditorAction([](RichEdit &e) { e.insertPlainText(u"a\u00A0b"_s); }) << u"a\u00A0b"_s << 1
+        << 1 << u"\u00A0"_s;
+    QTest::newRow("length past the end stops at the end")
+        << typed(u"ab"_s, false) << u"ab"_s << 1 << 9 << u"b"_s;
+}
+
+void TestRichEdit::positionsCountEachLineBreakOnce()
+{
+    QFETCH(EditorAction, fill);
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, selected);
+
+    RichEdit editor;
+    fill(editor);
+    QCOMPARE(editor.text(), text);
+
+    editor.setSelStart(start);
+    QCOMPARE(editor.selStart(), start);
+    QCOMPARE(editor.selLength(), 0);
+    editor.setSelLength(length);
+    QCOMPARE(editor.selStart(), start);
+    QCOMPARE(editor.selLength(), int(selected.size() - selected.count(u"\r\n"_s)));
+    editor.copy();
+    QCOMPARE(QApplication::clipboard()->text().replace(u"\n"_s, u"\r\n"_s), selected);
+}
+
+void TestRichEdit::selectionHiddenWhileUnfocused()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QLineEdit(&window);
+    auto *editor = new RichEdit(&window);
+    layout->addWidget(other);
+    layout->addWidget(editor);
+    editor->insertPlainText(u"abc"_s);
+    editor->selectAll();
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    const QPalette standard;
+    for (const bool focused : {true, false, true}) {
+        (focused ? static_cast<QWidget *>(editor) : other)->setFocus();
+        QTRY_COMPARE(editor->hasFocus(), focused);
+        const QPalette shown = editor->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            QCOMPARE(shown.color(group, QPalette::Highlight),
+                     standard.color(group, focused ? QPalette::Highlight : QPalette::Base));
+            QCOMPARE(shown.color(group, QPalette::HighlightedText),
+                     standard.color(group, focused ? QPalette::HighlightedText : QPalette::Text));
+        }
+        QCOMPARE(editor->selLength(), 3);
+    }
+}
+
+void TestRichEdit::copyPutsRtfAndSizesSurviveAPaste_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qreal>>("sizes");
+
+    QTest::newRow("whole memo: no break added")
+        << 0 << 10 << u"small大\r\nmid"_s << QList<qreal> {8, 8, 8, 8, 8, 20, 12, 12, 12};
+    QTest::newRow("大⏎: the break it ends with is kept")
+        << 5 << 2 << u"大\r\n"_s << QList<qreal> {20};
+    QTest::newRow("ll大⏎m: sizes of both lines")
+        << 3 << 5 << u"ll大\r\nm"_s << QList<qreal> {8, 8, 20, 12};
+}
+
+void TestRichEdit::copyPutsRtfAndSizesSurviveAPaste()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, text);
+    QFETCH(QList<qreal>, sizes);
+
+    RichEdit source;
+    source.loadFromStream("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fnil\\fcharset128 Tahoma;}}"
+                          "\\pard\\f0\\fs16 small\\fs40 \\'91\\'e5\\par\r\n\\fs24 mid\\par\r\n}");
+    source.setSelStart(start);
+    source.setSelLength(length);
+    source.copy();
+
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    QVERIFY(copied->formats().contains(u"text/rtf"_s));
+    QVERIFY(copied->data(u"text/rtf"_s).startsWith("{\\rtf1"));
+    QCOMPARE(copied->text().replace(u"\n"_s, u"\r\n"_s), text);
+
+    RichEdit target;
+    target.paste();
+    QCOMPARE(target.text(), text);
+    QCOMPARE(sizesOf(target), sizes);
+}
+
+void TestRichEdit::pasteTakesRtfFromAnotherProgram()
+{
+    // As a word processor puts it: RTF beside a plain text that differs, so we see which one
+    // the editor took.
+    auto *data = new QMimeData;
+    data->setData(u"text/rtf"_s,
+                  "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\froman\\fcharset128 "
+                  "\\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}\\viewkind4\\uc1\\pard\\f0\\fs28 "
+                  "\\b \\'93\\'fa\\'96\\'7b\\b0  text\\par\r\n}");
+    data->setText(u"plain"_s);
+    QApplication::clipboard()->setMimeData(data);
+
+    RichEdit editor;
+    editor.paste();
+    // A pasted selection keeps the paragraph break that ends it.
+    QCOMPARE(editor.text(), u"日本 text\r\n"_s);
+    QCOMPARE(sizesOf(editor), QList<qreal>(7, 14.0));
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(1);
+    QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
+    cursor.setPosition(4);
+    QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Normal));
+    QVERIFY(editor.modified());
+}
+
+QTEST_MAIN(TestRichEdit)
+#include "tst_richedit.moc"
