@@ -5,13 +5,17 @@ xdotool, the clipboard read with xclip. Files are checked on disk."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
 import pyatspi
+from gi.repository import GLib
 
 WAIT = 15.0
+# A frameless top-level window shows up as a filler on the accessibility bus.
+WINDOW_ROLES = ("frame", "window", "filler", "dialog", "alert")
 
 
 def wait_until(condition, timeout=WAIT, what="condition"):
@@ -21,6 +25,7 @@ def wait_until(condition, timeout=WAIT, what="condition"):
         if result:
             return result
         time.sleep(0.1)
+    print("timed out after %.0f s waiting for %s" % (timeout, what), file=sys.stderr, flush=True)
     raise AssertionError("timed out waiting for " + what)
 
 
@@ -64,7 +69,37 @@ def showing(node):
 
 
 def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True)
+    subprocess.run(["xdotool", *args], check=True, timeout=WAIT)
+
+
+def rich_edit_rtf(lines):
+    """A memo as the Windows rich edit control writes it: Shift_JIS bytes as lower-case
+    \\'hh escapes, a paragraph mark and CR LF after every line, the last one included."""
+
+    def escaped(line):
+        out = ""
+        for ch in line:
+            if ch in "\\{}":
+                out += "\\" + ch
+            elif ord(ch) < 0x80:
+                out += ch
+            else:
+                try:
+                    out += "".join("\\'%02x" % b for b in ch.encode("cp932"))
+                except UnicodeEncodeError:
+                    # Outside the code page: each UTF-16 unit as a signed \\u with a ? for
+                    # readers without Unicode.
+                    units = ch.encode("utf-16-le")
+                    for k in range(0, len(units), 2):
+                        unit = int.from_bytes(units[k:k + 2], "little", signed=True)
+                        out += "\\u%d?" % unit
+        return out
+
+    head = ("{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041"
+            "{\\fonttbl{\\f0\\fnil\\fcharset128 Tahoma;}}\r\n"
+            "\\viewkind4\\uc1\\pard\\lang1041\\f0\\fs20")
+    body = "".join(escaped(line) + "\\par\r\n" for line in lines)
+    return (head + body + "}\r\n").encode("ascii")
 
 
 class Program:
@@ -79,6 +114,7 @@ class Program:
         self.exe = os.path.join(folder, "pennroy")
         shutil.copy2(executable, self.exe)
         self.process = None
+        self.runtime = None
         self.app = None
 
     # -- files of the program folder
@@ -103,6 +139,8 @@ class Program:
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["QT_ACCESSIBILITY"] = "1"
         env.pop("QT_QPA_PLATFORM", None)
+        self.runtime = tempfile.TemporaryDirectory(prefix="pennroy-e2e-run-")
+        env["XDG_RUNTIME_DIR"] = self.runtime.name
         self.process = subprocess.Popen([self.exe], cwd="/", env=env)
 
         def find_app():
@@ -114,6 +152,10 @@ class Program:
                     pass
             return None
 
+        # Popup menus are no children of the application on the bus; they are caught as
+        # they are shown.
+        self.popups = []
+        pyatspi.Registry.registerEventListener(self.on_showing, "object:state-changed:showing")
         self.app = wait_until(find_app, what="the program on the accessibility bus")
         self.main_window()
         return self
@@ -122,36 +164,99 @@ class Program:
         return self.process is not None and self.process.poll() is None
 
     def wait_exit(self, timeout=WAIT):
-        return self.process.wait(timeout=timeout)
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            print("timed out after %.0f s waiting for the program to end" % timeout,
+                  file=sys.stderr, flush=True)
+            raise AssertionError("the program did not end") from None
+
+    def on_showing(self, event):
+        if event.detail1 and role(event.source) == "popup menu":
+            self.popups.append(event.source)
 
     def stop(self):
+        if self.process is not None:
+            pyatspi.Registry.deregisterEventListener(self.on_showing,
+                                                     "object:state-changed:showing")
         if self.running():
             self.process.kill()
-            self.process.wait()
+            self.process.wait(timeout=WAIT)
         if self.temp is not None:
             self.temp.cleanup()
+        if self.runtime is not None:
+            self.runtime.cleanup()
 
     # -- windows and controls
     def windows(self):
+        # The bus caches an application's children; menus and boxes come and go.
+        try:
+            self.app.clear_cache()
+        except Exception:
+            pass
         return children(self.app)
 
     def main_window(self):
         return wait_until(lambda: next((w for w in self.windows()
-                                        if name(w) == "Pennroy" and role(w) in ("frame", "window")
+                                        if name(w) == "Pennroy" and role(w) in WINDOW_ROLES
                                         and showing(w)), None),
                           what="the main window")
 
-    def find(self, roles, wanted=None, root=None, timeout=WAIT):
+    def find(self, roles, wanted=None, root=None, timeout=WAIT, showing_only=False):
         roles = (roles,) if isinstance(roles, str) else roles
 
         def search():
             for top in ([root] if root is not None else self.windows()):
                 for node in walk(top):
-                    if role(node) in roles and (wanted is None or name(node) == wanted):
+                    if (role(node) in roles and (wanted is None or name(node) == wanted)
+                            and (not showing_only or showing(node))):
                         return node
             return None
 
         return wait_until(search, timeout, "%s %r" % ("/".join(roles), wanted))
+
+    # -- the main window's controls
+    def button(self, caption):
+        return self.find("push button", caption, root=self.main_window())
+
+    def title_field(self):
+        return self.find("text", "メモのタイトル", root=self.main_window())
+
+    def editor(self):
+        return self.find("text", "メモ本文", root=self.main_window())
+
+    def memo_list(self):
+        return self.find("list", "メモ一覧", root=self.main_window())
+
+    def search_window(self):
+        return wait_until(lambda: next((w for w in self.windows() if name(w) == "文字検索"
+                                        and role(w) in WINDOW_ROLES and showing(w)), None),
+                          what="the search window")
+
+    def focused(self, node):
+        return node.getState().contains(pyatspi.STATE_FOCUSED)
+
+    def title(self):
+        return text_of(self.title_field())
+
+    def editor_text(self):
+        """The editor's text, each line break as LF."""
+        return text_of(self.editor())
+
+    def memo_entries(self):
+        return [c for c in children(self.memo_list()) if role(c) == "list item"]
+
+    def memo_titles(self):
+        return [name(c) for c in self.memo_entries()]
+
+    def selected_titles(self):
+        return [name(c) for c in self.memo_entries()
+                if c.getState().contains(pyatspi.STATE_SELECTED)]
+
+    def selection(self):
+        """The editor's selection as (start, end) in characters."""
+        t = self.editor().queryText()
+        return t.getSelection(0) if t.getNSelections() > 0 else (t.caretOffset, t.caretOffset)
 
     def box(self, text, timeout=WAIT):
         """A message box showing the text: returns the box's window."""
@@ -168,6 +273,21 @@ class Program:
 
         return wait_until(search, timeout, "a box saying %r" % text)
 
+    def dialog(self, caption):
+        return wait_until(lambda: next((w for w in self.windows() if role(w) == "dialog"
+                                        and name(w) == caption and showing(w)), None),
+                          what="the dialog %r" % caption)
+
+    def enter_file_name(self, dialog, path):
+        """Types the path into a file dialog's name field and confirms it with Enter."""
+        field = self.find("text", "File name:", root=dialog)
+        self.press(field)
+        self.keys("ctrl+a")
+        self.type_text(path)
+        wait_until(lambda: text_of(field) == path, what="the typed file name")
+        self.keys("Return")
+        wait_until(lambda: not showing(dialog), what="the file dialog to close")
+
     def no_box(self):
         for w in self.windows():
             if role(w) in ("dialog", "alert") and showing(w):
@@ -181,9 +301,38 @@ class Program:
 
     def press(self, node):
         """A left click at the control's centre, as the mouse makes it."""
-        x, y = self.centre(node)
-        xdotool("mousemove", "--sync", str(x), str(y))
+        self.point_at(node)
         xdotool("click", "1")
+
+    def right_press(self, node):
+        self.point_at(node)
+        xdotool("click", "3")
+
+    def choose(self, caption):
+        """Picks the item with this caption of the popup menu that is open."""
+
+        def search():
+            context = GLib.MainContext.default()
+            while context.iteration(False):
+                pass
+            for menu in reversed(self.popups):
+                for item in children(menu):
+                    if role(item) == "menu item" and name(item) == caption and showing(item):
+                        return item
+            return None
+
+        self.press(wait_until(search, what="the menu item %r" % caption))
+
+    def pick(self, title):
+        """Picks a memo in the memo list with the mouse."""
+        self.press(next(e for e in self.memo_entries() if name(e) == title))
+
+    def point_at(self, node):
+        # No --sync: it waits for a motion event that never comes when the pointer is there
+        # already (two boxes in a row put their OK at the same place).
+        x, y = self.centre(node)
+        xdotool("mousemove", str(x), str(y))
+        time.sleep(0.05)
 
     def centre(self, node):
         extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -194,12 +343,17 @@ class Program:
             xdotool("key", "--clearmodifiers", combo)
             time.sleep(0.05)
 
+    def type_text(self, ascii_text):
+        """Real key presses into the focused control (xdotool types ASCII reliably)."""
+        xdotool("type", "--delay", "30", ascii_text)
+
     def set_text(self, node, value):
         node.queryEditableText().setTextContents(value)
+        wait_until(lambda: text_of(node) == value, what="the text %r in %s" % (value, name(node)))
 
     def clipboard(self):
         return subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
-                              check=False).stdout.decode("utf-8")
+                              check=False, timeout=WAIT).stdout.decode("utf-8")
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], check=True)
