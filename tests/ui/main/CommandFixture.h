@@ -304,7 +304,10 @@ inline void pick(ListBox *list, int row)
 inline void typeIntoMemo(RichEdit *editor, const QString &text)
 {
     editor->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor, text);
+    // Key presses that carry their text: keyClicks() knows only ASCII keys.
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
 }
 
 // A full disk: files may grow to only this many bytes until the object goes. Only the soft
