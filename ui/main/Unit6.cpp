@@ -272,12 +272,38 @@ void TForm6::writeListFile()
     ListBox1->setEncoding(encoding);
 }
 
-bool TForm6::titleNamesAFile(const QString &title)
+bool TForm6::askYes(const QString &question, DialogType type)
 {
-    if (MemoTitle::isValidFileName(title))
-        return true;
-    m_dialogs.showMessage(UiTexts::notAFileName(title));
-    return false;
+    const ButtonSet buttons
+        = type == DialogType::Confirmation ? ButtonSet::YesCancel : ButtonSet::YesNo;
+    return m_dialogs.messageDlg(question, type, buttons) == DialogButton::Yes;
+}
+
+bool TForm6::acceptTitle(const QString &title, const QString &whenEmpty)
+{
+    if (MemoTitle::isEmpty(title)) {
+        m_dialogs.showMessage(whenEmpty);
+        return false;
+    }
+    if (!MemoTitle::isValidFileName(title)) {
+        m_dialogs.showMessage(UiTexts::notAFileName(title));
+        return false;
+    }
+    return true;
+}
+
+void TForm6::appendAndSave(const QString &title)
+{
+    const int selectedBefore = ListBox1->itemIndex();
+    ListBox1->add(title);
+    ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
+    // The list never names a memo without a file: a failed write takes the entry out again.
+    auto undoAppend = qScopeGuard([&] {
+        ListBox1->removeAt(ListBox1->count() - 1);
+        ListBox1->setItemIndex(selectedBefore);
+    });
+    RichEdit1->saveToFile(memoPath(title));
+    undoAppend.dismiss();
 }
 
 // ---- Start-up load -------------------------------------------------------------------------
@@ -310,15 +336,8 @@ void TForm6::FormCreate()
 void TForm6::Button5Click()
 {
     const QString title = Edit1->text();
-    if (RichEdit1->modified()
-        && m_dialogs.messageDlg(UiTexts::askSaveCurrent(), DialogType::Confirmation,
-                                ButtonSet::YesCancel)
-            == DialogButton::Yes) {
-        if (MemoTitle::isEmpty(title)) {
-            m_dialogs.showMessage(UiTexts::enterTitle());
-            return;
-        }
-        if (!titleNamesAFile(title))
+    if (RichEdit1->modified() && askYes(UiTexts::askSaveCurrent(), DialogType::Confirmation)) {
+        if (!acceptTitle(title, UiTexts::enterTitle()))
             return;
         RichEdit1->saveToFile(memoPath(title));
     }
@@ -329,14 +348,8 @@ void TForm6::Button5Click()
 void TForm6::ListBox1Click()
 {
     const QString title = Edit1->text(); // the memo being left
-    if (RichEdit1->modified()
-        && m_dialogs.messageDlg(UiTexts::askSave(), DialogType::Confirmation, ButtonSet::YesCancel)
-            == DialogButton::Yes) {
-        if (MemoTitle::isEmpty(title)) {
-            m_dialogs.showMessage(UiTexts::enterTitle());
-            return;
-        }
-        if (!titleNamesAFile(title))
+    if (RichEdit1->modified() && askYes(UiTexts::askSave(), DialogType::Confirmation)) {
+        if (!acceptTitle(title, UiTexts::enterTitle()))
             return;
         const bool existed = MemoFolder::memoFileExists(dir, title);
         RichEdit1->saveToFile(memoPath(title));
@@ -356,30 +369,16 @@ void TForm6::ListBox1Click()
 void TForm6::Button1Click()
 {
     const QString title = Edit1->text();
-    if (MemoTitle::isEmpty(title)) {
-        m_dialogs.showMessage(UiTexts::noTitle());
-        return;
-    }
-    if (!titleNamesAFile(title))
+    if (!acceptTitle(title, UiTexts::noTitle()))
         return;
     m_dialogs.showMessage(UiTexts::savingAs(title));
 
     if (!MemoFolder::memoFileExists(dir, title)) {
-        const int selectedBefore = ListBox1->itemIndex();
-        ListBox1->add(title);
-        ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
-        // The list never names a memo without a file: a failed write takes the entry out again.
-        auto undoAppend = qScopeGuard([&] {
-            ListBox1->removeAt(ListBox1->count() - 1);
-            ListBox1->setItemIndex(selectedBefore);
-        });
-        RichEdit1->saveToFile(memoPath(title));
-        undoAppend.dismiss();
+        appendAndSave(title);
         writeListFile();
         return;
     }
-    if (m_dialogs.messageDlg(UiTexts::askOverwriteTitle(), DialogType::Warning, ButtonSet::YesNo)
-        != DialogButton::Yes)
+    if (!askYes(UiTexts::askOverwriteTitle(), DialogType::Warning))
         return;
     ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
     RichEdit1->saveToFile(memoPath(title));
@@ -388,30 +387,17 @@ void TForm6::Button1Click()
 
 void TForm6::Button7Click()
 {
-    if (m_dialogs.messageDlg(UiTexts::askOverwrite(), DialogType::Warning, ButtonSet::YesNo)
-        != DialogButton::Yes)
+    if (!askYes(UiTexts::askOverwrite(), DialogType::Warning))
         return;
     const QString title = Edit1->text();
-    if (MemoTitle::isEmpty(title)) {
-        m_dialogs.showMessage(UiTexts::noTitle());
-        return;
-    }
-    if (!titleNamesAFile(title))
+    if (!acceptTitle(title, UiTexts::noTitle()))
         return;
 
-    const int selectedBefore = ListBox1->itemIndex();
-    ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
-    if (!MemoFolder::memoFileExists(dir, title)) {
-        ListBox1->add(title);
+    if (MemoFolder::memoFileExists(dir, title)) {
         ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
-        auto undoAppend = qScopeGuard([&] {
-            ListBox1->removeAt(ListBox1->count() - 1);
-            ListBox1->setItemIndex(selectedBefore);
-        });
         RichEdit1->saveToFile(memoPath(title));
-        undoAppend.dismiss();
     } else {
-        RichEdit1->saveToFile(memoPath(title));
+        appendAndSave(title);
     }
     writeListFile();
     m_dialogs.showMessage(UiTexts::overwritten());
@@ -423,8 +409,7 @@ void TForm6::Button4Click()
 {
     const int selected = ListBox1->itemIndex();
     const QString title = selected >= 0 ? ListBox1->entry(selected) : QString();
-    if (m_dialogs.messageDlg(UiTexts::askDelete(title), DialogType::Warning, ButtonSet::YesNo)
-        != DialogButton::Yes)
+    if (!askYes(UiTexts::askDelete(title), DialogType::Warning))
         return;
     ListBox1->deleteSelected();
     deleteMemoFile(title);
@@ -478,17 +463,14 @@ void TForm6::N29Click()
     RichEdit1->setPlainTextMode(true);
     // Every way out of the command leaves the editor writing memo bodies again.
     const auto richTextAgain = qScopeGuard([this] { RichEdit1->setPlainTextMode(false); });
-    if (FileSystem::fileExists(path)
-        && m_dialogs.messageDlg(UiTexts::askOverwriteFile(), DialogType::Warning, ButtonSet::YesNo)
-            != DialogButton::Yes)
+    if (FileSystem::fileExists(path) && !askYes(UiTexts::askOverwriteFile(), DialogType::Warning))
         return;
     RichEdit1->saveToFile(path);
     m_dialogs.showMessage(UiTexts::exported());
 
     const QString title
         = ListBox1->itemIndex() >= 0 ? ListBox1->entry(ListBox1->itemIndex()) : QString();
-    if (m_dialogs.messageDlg(UiTexts::askRemoveFromList(), DialogType::Warning, ButtonSet::YesNo)
-        != DialogButton::Yes)
+    if (!askYes(UiTexts::askRemoveFromList(), DialogType::Warning))
         return;
     ListBox1->deleteSelected();
     deleteMemoFile(title);
@@ -599,8 +581,7 @@ void TForm6::N10Click()
 
 void TForm6::Button3Click()
 {
-    if (m_dialogs.messageDlg(UiTexts::askExit(), DialogType::Confirmation, ButtonSet::YesCancel)
-        != DialogButton::Yes)
+    if (!askYes(UiTexts::askExit(), DialogType::Confirmation))
         return;
     writeListFile();
     emit terminated();

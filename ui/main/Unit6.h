@@ -5,6 +5,7 @@
 #include <QString>
 
 class Dialogs;
+enum class DialogType;
 class ListBox;
 class QAction;
 class QLabel;
@@ -137,9 +138,15 @@ private:
     void setCharacterSize(int points);
     QString memoPath(const QString &title) const;
     void writeListFile();
-    // False, after saying so, when the title holds a character no file name may hold; no
-    // write ever leaves the memo folder.
-    bool titleNamesAFile(const QString &title);
+    // The question dialog with Yes and Cancel (confirmation) or Yes and No (warning); true
+    // only for Yes.
+    bool askYes(const QString &question, DialogType type);
+    // False, after saying so, for an empty title and for one that holds a character no file
+    // name may hold: no write ever leaves the memo folder.
+    bool acceptTitle(const QString &title, const QString &whenEmpty);
+    // Appends the title, selects its entry and writes the memo file; a failed write takes the
+    // entry out again and puts the selection back.
+    void appendAndSave(const QString &title);
     void deleteMemoFile(const QString &title);
 
     Dialogs &m_dialogs;
