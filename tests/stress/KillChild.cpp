@@ -1,0 +1,344 @@
+#include "tests/stress/KillChild.h"
+
+#include "platform/richedit/MemoFileFormat.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/RtfWriter.h"
+#include "platform/widgets/HitTestCodes.h"
+#include "platform/widgets/ListBox.h"
+#include "store/ListFile.h"
+#include "tests/stress/FolderState.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "ui/main/Unit6.h"
+#include "ui/search/Unit7.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+// Few enough titles that every one of them shows in the memo list without scrolling, and
+// that saves, deletes and exports keep meeting the same files again.
+const QStringList titlePool = {u"memo1"_s, u"memo2"_s,        u"memo3"_s,    u"memo4"_s,
+                               u"memo5"_s, u"日本語のメモ"_s, u"週報.txt"_s, u"ＡＢＣ全角"_s};
+const QStringList exportNames = {u"書き出し.txt"_s, u"export.txt"_s};
+
+} // namespace
+
+KillChild::KillChild(const QString &root, WriteJournal &journal, quint32 seed)
+    : m_root(root)
+    , m_journal(journal)
+    , m_random(seed)
+{
+}
+
+void KillChild::run()
+{
+    ScriptedDialogs dialogs;
+    dialogs.setFailureHandler([this](const QString &message) { fail(message); });
+    m_dialogs = &dialogs;
+
+    TForm6 main(dialogs, m_root + u"/prog/pennroy"_s);
+    Form6 = &main;
+    m_main = &main;
+    TForm7 search(dialogs);
+    Form7 = &search;
+    main.show();
+    QCoreApplication::processEvents();
+    m_journal.ready();
+
+    const QList<bool (KillChild::*)()> commands
+        = {&KillChild::saveNew,        &KillChild::saveOverwrite,  &KillChild::overwrite,
+           &KillChild::switchWithSave, &KillChild::switchWithSave, &KillChild::newMemoWithSave,
+           &KillChild::deleteMemo,     &KillChild::exportMemo,     &KillChild::exitWithYes,
+           &KillChild::closeWithYes,   &KillChild::saveNew};
+    for (;;) {
+        (this->*commands.at(m_random.bounded(int(commands.size()))))();
+        QCoreApplication::processEvents();
+    }
+}
+
+void KillChild::fail(const QString &message)
+{
+    m_journal.failure(message);
+    ::_exit(3);
+}
+
+QString KillChild::memoFile(const QString &title) const
+{
+    return u"prog/memo/"_s + title;
+}
+
+WriteJournal::Change KillChild::change(const QString &file, const QByteArray &after) const
+{
+    return {file, FolderState::fingerprintOf(m_root + u'/' + file),
+            after.isNull() ? FolderState::absent() : FolderState::fingerprint(after)};
+}
+
+WriteJournal::Change KillChild::memoChange(const QString &title, const QByteArray &after) const
+{
+    return change(memoFile(title), after);
+}
+
+// The list file as it must read once the command has written it: these entries, in the
+// encoding the list remembers.
+WriteJournal::Change KillChild::listChange(const QStringList &entries) const
+{
+    std::optional<TextEncoding> encoding = m_main->ListBox1->encoding();
+    return change(u"prog/list"_s, ListFile::serialize(entries, encoding));
+}
+
+QString KillChild::randomBody()
+{
+    static const QStringList pieces
+        = {u"memo text "_s, u"日本語の本文、"_s, u"\n"_s,    u"１２３ "_s,
+           u"\t"_s,         u"{braces} \\ "_s,   u"ｶﾀｶﾅ "_s, u"∀ü€ "_s};
+    // Mostly small memos, and now and then one of a few hundred KB of RTF, whose write
+    // lasts long enough for a kill to land in it.
+    const int roll = m_random.bounded(10);
+    const int length = roll < 4 ? m_random.bounded(300)
+        : roll < 7              ? m_random.bounded(300, 8000)
+                                : m_random.bounded(20000, 70000);
+    QString body;
+    while (body.size() < length)
+        body += pieces.at(m_random.bounded(int(pieces.size())));
+    return body;
+}
+
+// Replaces the body and types one more character, so that the editor holds a user's edit.
+void KillChild::typeBody()
+{
+    RichEdit *editor = m_main->RichEdit1;
+    editor->setPlainText(randomBody());
+    QTextCursor cursor(editor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(u"。"_s);
+    if (m_random.bounded(5) == 0)
+        m_main->N12pt1Click();
+    if (!editor->modified())
+        fail(u"an edit left the editor unmodified"_s);
+}
+
+// A title of the pool that is (not) listed and whose memo file does (not) exist; null when
+// there is none.
+QString KillChild::pickTitle(bool listed, bool withFile)
+{
+    QStringList fitting;
+    const QStringList entries = m_main->ListBox1->entries();
+    for (const QString &title : titlePool) {
+        const bool hasFile
+            = FolderState::fingerprintOf(m_root + u'/' + memoFile(title)) != FolderState::absent();
+        if (entries.contains(title) == listed && hasFile == withFile)
+            fitting.append(title);
+    }
+    return fitting.isEmpty() ? QString() : fitting.at(m_random.bounded(int(fitting.size())));
+}
+
+int KillChild::pickEntryWithFile()
+{
+    const int count = m_main->ListBox1->count();
+    return count == 0 ? -1 : m_random.bounded(count);
+}
+
+void KillChild::runCommand(const QString &name, const QList<WriteJournal::Change> &changes,
+                           const std::function<void()> &trigger)
+{
+    m_journal.begin(name, changes);
+    trigger();
+    if (m_dialogs->pendingCount() != 0)
+        fail(name + u": a box it should have shown did not appear"_s);
+    for (const WriteJournal::Change &change : changes) {
+        if (FolderState::fingerprintOf(m_root + u'/' + change.file) != change.after)
+            fail(name + u": "_s + change.file + u" does not hold what was announced"_s);
+    }
+    m_journal.end();
+}
+
+bool KillChild::saveNew()
+{
+    const QString title = pickTitle(false, false);
+    if (title.isNull())
+        return false;
+    m_main->Edit1->setText(title);
+    typeBody();
+    const QStringList entries = m_main->ListBox1->entries() << title;
+    m_dialogs->expect(Kind::Information, u"「"_s + title + u"」として保存します"_s);
+    runCommand(
+        u"save new"_s,
+        {memoChange(title, RtfWriter::write(m_main->RichEdit1->document())), listChange(entries)},
+        [this] { m_main->Button1->click(); });
+    if (m_main->ListBox1->itemIndex() != entries.size() - 1)
+        fail(u"save new: the new entry is not selected"_s);
+    return true;
+}
+
+bool KillChild::saveOverwrite()
+{
+    const QString title = pickTitle(true, true);
+    if (title.isNull())
+        return false;
+    m_main->Edit1->setText(title);
+    typeBody();
+    m_dialogs->expect(Kind::Information, u"「"_s + title + u"」として保存します"_s);
+    m_dialogs->expect(Kind::Question, u"同名タイトルが存在します。上書きしますか？"_s,
+                      DialogButton::Yes);
+    runCommand(u"save overwrite"_s,
+               {memoChange(title, RtfWriter::write(m_main->RichEdit1->document())),
+                listChange(m_main->ListBox1->entries())},
+               [this] { m_main->Button1->click(); });
+    return true;
+}
+
+bool KillChild::overwrite()
+{
+    const QString title = titlePool.at(m_random.bounded(int(titlePool.size())));
+    const bool hasFile
+        = FolderState::fingerprintOf(m_root + u'/' + memoFile(title)) != FolderState::absent();
+    m_main->Edit1->setText(title);
+    typeBody();
+    QStringList entries = m_main->ListBox1->entries();
+    if (!hasFile)
+        entries << title;
+    m_dialogs->expect(Kind::Question, u"上書きします。よろしいですか？"_s, DialogButton::Yes);
+    m_dialogs->expect(Kind::Information, u"上書き保存しました"_s);
+    runCommand(
+        u"overwrite"_s,
+        {memoChange(title, RtfWriter::write(m_main->RichEdit1->document())), listChange(entries)},
+        [this] { m_main->Button7->click(); });
+    return true;
+}
+
+bool KillChild::switchWithSave()
+{
+    const int picked = pickEntryWithFile();
+    if (picked < 0)
+        return false;
+    const QString title = titlePool.at(m_random.bounded(int(titlePool.size())));
+    const bool hasFile
+        = FolderState::fingerprintOf(m_root + u'/' + memoFile(title)) != FolderState::absent();
+    m_main->Edit1->setText(title);
+    typeBody();
+    QList<WriteJournal::Change> changes
+        = {memoChange(title, RtfWriter::write(m_main->RichEdit1->document()))};
+    if (!hasFile)
+        changes.append(listChange(m_main->ListBox1->entries() << title));
+    m_dialogs->expect(Kind::Question, u"メモが変更されています。保存しますか？"_s,
+                      DialogButton::Yes);
+
+    ListBox *list = m_main->ListBox1;
+    const QString pickedTitle = list->entry(picked);
+    runCommand(u"switch"_s, changes, [list, picked] {
+        list->scrollToItem(list->item(picked));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(picked)).center());
+    });
+    if (list->itemIndex() != picked || m_main->Edit1->text() != pickedTitle
+        || m_main->RichEdit1->modified())
+        fail(u"switch: the picked memo is not the one shown"_s);
+    return true;
+}
+
+bool KillChild::newMemoWithSave()
+{
+    const QString title = titlePool.at(m_random.bounded(int(titlePool.size())));
+    m_main->Edit1->setText(title);
+    typeBody();
+    m_dialogs->expect(Kind::Question, u"メモが変更されています。現在のメモを保存しますか？"_s,
+                      DialogButton::Yes);
+    runCommand(u"new memo"_s, {memoChange(title, RtfWriter::write(m_main->RichEdit1->document()))},
+               [this] { m_main->Button5->click(); });
+    if (!m_main->Edit1->text().isEmpty() || m_main->RichEdit1->modified())
+        fail(u"new memo: the editor was not cleared"_s);
+    return true;
+}
+
+bool KillChild::deleteMemo()
+{
+    ListBox *list = m_main->ListBox1;
+    if (list->count() < 2)
+        return false;
+    const int selected = m_random.bounded(list->count());
+    list->setItemIndex(selected);
+    const QString title = list->entry(selected);
+    QStringList entries = list->entries();
+    entries.removeAt(selected);
+    m_dialogs->expect(Kind::Question, u"\""_s + title + u"\"を削除します。よろしいですか？"_s,
+                      DialogButton::Yes);
+    runCommand(u"delete"_s, {memoChange(title, QByteArray()), listChange(entries)},
+               [this] { m_main->Button4->click(); });
+    return true;
+}
+
+bool KillChild::exportMemo()
+{
+    ListBox *list = m_main->ListBox1;
+    if (list->count() == 0)
+        return false;
+    const int selected = m_random.bounded(list->count());
+    list->setItemIndex(selected);
+    const QString title = list->entry(selected);
+    m_main->Edit1->setText(title);
+    typeBody();
+
+    const QString exportFile = u"out/"_s + exportNames.at(m_random.bounded(2));
+    const bool exists
+        = FolderState::fingerprintOf(m_root + u'/' + exportFile) != FolderState::absent();
+    const bool remove = list->count() > 1 && m_random.bounded(2) == 0;
+    QList<WriteJournal::Change> changes = {change(
+        exportFile,
+        MemoFileFormat::exportBytes(m_main->RichEdit1->document(),
+                                    m_main->RichEdit1->encoding().value_or(TextEncoding::Ansi)))};
+    if (remove) {
+        QStringList entries = list->entries();
+        entries.removeAt(selected);
+        changes << memoChange(title, QByteArray()) << listChange(entries);
+    }
+
+    m_dialogs->expectSave(m_root + u'/' + exportFile);
+    if (exists)
+        m_dialogs->expect(Kind::Question, u"同名ファイルが存在します。上書きしますか？"_s,
+                          DialogButton::Yes);
+    m_dialogs->expect(Kind::Information, u"書き出し完了"_s);
+    m_dialogs->expect(Kind::Question, u"メモリストから削除しますか？"_s,
+                      remove ? DialogButton::Yes : DialogButton::No);
+    runCommand(u"export"_s, changes, [this] { m_main->N29->trigger(); });
+    if (m_main->RichEdit1->plainTextMode())
+        fail(u"export: the editor stayed in plain-text mode"_s);
+    return true;
+}
+
+bool KillChild::exitWithYes()
+{
+    ListBox *list = m_main->ListBox1;
+    // A move first, so that the list written differs from the one on disk.
+    if (list->count() >= 2) {
+        list->setItemIndex(m_random.bounded(1, list->count()));
+        m_main->N31->trigger();
+    }
+    m_dialogs->expect(Kind::Question, u"終了します"_s, DialogButton::Yes);
+    runCommand(u"exit"_s, {listChange(list->entries())}, [this] { m_main->Button3->click(); });
+    return true;
+}
+
+bool KillChild::closeWithYes()
+{
+    ListBox *list = m_main->ListBox1;
+    if (list->count() >= 2) {
+        list->setItemIndex(m_random.bounded(0, list->count() - 1));
+        m_main->N32->trigger();
+    }
+    m_dialogs->expect(Kind::SystemBox, u"終了しますか？"_s, DialogButton::Yes);
+    runCommand(u"close button"_s, {listChange(list->entries())},
+               [this] { m_main->framePress(HTCLOSE); });
+    if (m_main->isVisible())
+        fail(u"close button: the window stayed open"_s);
+    m_main->show();
+    return true;
+}
