@@ -68,6 +68,14 @@ def showing(node):
         return False
 
 
+def registry_answers():
+    try:
+        pyatspi.Registry.getDesktop(0).get_child_count()
+        return True
+    except Exception:
+        return False
+
+
 def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True, timeout=WAIT)
 
@@ -135,6 +143,9 @@ class Program:
 
     # -- the process
     def start(self):
+        # The accessibility bus is started beside the first scenario; a program started
+        # before its registry answers never shows up on it.
+        wait_until(registry_answers, what="the accessibility registry")
         env = dict(os.environ)
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["QT_ACCESSIBILITY"] = "1"
@@ -156,9 +167,15 @@ class Program:
         # they are shown.
         self.popups = []
         pyatspi.Registry.registerEventListener(self.on_showing, "object:state-changed:showing")
-        self.app = wait_until(find_app, what="the program on the accessibility bus")
+        self.app = wait_until(lambda: find_app() or self.ended(),
+                              what="the program on the accessibility bus")
+        if self.app is True:
+            raise AssertionError("the program ended at start with %d" % self.process.returncode)
         self.main_window()
         return self
+
+    def ended(self):
+        return not self.running()
 
     def running(self):
         return self.process is not None and self.process.poll() is None
@@ -355,8 +372,13 @@ class Program:
         return subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
                               check=False, timeout=WAIT).stdout.decode("utf-8")
 
-    def screenshot(self, path):
-        subprocess.run(["import", "-window", "root", path], check=True)
+    def screenshot(self, path, node=None):
+        """The screen, or only the part a window covers, as an image file."""
+        crop = []
+        if node is not None:
+            e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            crop = ["-crop", "%dx%d+%d+%d" % (e.width, e.height, e.x, e.y), "+repage"]
+        subprocess.run(["import", "-window", "root", *crop, path], check=True, timeout=WAIT)
 
 
 class ProgramTest(unittest.TestCase):

@@ -25,7 +25,8 @@ class MemoCommands(ProgramTest):
         return self.program.read(os.path.join("memo", title))
 
     def wait_editor(self, text):
-        wait_until(lambda: self.program.editor_text() == text, what="the editor to show %r" % text)
+        wait_until(lambda: self.program.editor_text() == text,
+                   what="the editor to show %r" % text)
 
     def type_into_editor(self, ascii_text):
         p = self.program
@@ -117,7 +118,9 @@ class MemoCommands(ProgramTest):
         p.answer("書き出し完了", "OK")
         p.answer("メモリストから削除しますか？", "いいえ(N)")
         exported = p.read("export.txt")
-        self.assertIn(exported, ["牛乳\r\n卵".encode("cp932"), "牛乳\r\n卵\r\n".encode("cp932")])
+        # Whether a line break follows the last line is the program's choice.
+        self.assertIn(exported, ["牛乳\r\n卵".encode("cp932"),
+                                 "牛乳\r\n卵\r\n".encode("cp932")])
         self.assertEqual(p.memo_titles(), TITLES)
 
         p.press(p.editor())
