@@ -1,0 +1,4 @@
+if(TARGET pennroy_ui)
+    pennroy_add_benchmark(walk_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/walk_bench.cpp
+                          LIBS pennroy_ui)
+endif()

@@ -1,0 +1,257 @@
+// The all-memos search over a thousand memos of about 5 KB, the text only in the last one:
+// the search window's walk against a plain loop that reads, decodes and scans the same files,
+// and against a walk that loads every memo into the shown editor.
+
+#include "platform/files/FileSystem.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/text/Cp932.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/ListBox.h"
+#include "store/MemoFolder.h"
+#include "ui/main/Unit6.h"
+#include "ui/search/MemoText.h"
+#include "ui/search/SearchPrimitives.h"
+#include "ui/search/Unit7.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int MemoCount = 1000;
+const QString needle = u"探し物"_s;
+
+// Nothing in the measured runs shows a box; one that came would be a broken run.
+class NoDialogs : public Dialogs
+{
+public:
+    void showMessage(const QString &text) override { fail(text); }
+    DialogButton messageDlg(const QString &text, DialogType, ButtonSet) override
+    {
+        fail(text);
+        return DialogButton::Cancel;
+    }
+    DialogButton messageBox(QWidget *, const QString &text, SystemButtons) override
+    {
+        fail(text);
+        return DialogButton::No;
+    }
+    void showError(const QString &text) override { fail(text); }
+    bool executeSaveDialog(QString &) override { return false; }
+    bool executeOpenDialog(QString &) override { return false; }
+
+private:
+    static void fail(const QString &text) { qFatal("unexpected box: %s", qPrintable(text)); }
+};
+
+// A memo as the Windows rich edit control writes it on a Japanese system: code page 932
+// bytes as hex escapes, a size change now and then, \par at every line end.
+QByteArray richEditMemo(const QString &text)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl{\\f0"
+                     "\\fnil\\fcharset128 Tahoma;}}\r\n\\viewkind4\\uc1\\pard\\lang1041\\f0\\fs20 ";
+    int line = 0;
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            rtf += ++line % 7 == 0 ? "\\par\r\n\\fs24 " : "\\par\r\n\\fs20 ";
+            continue;
+        }
+        for (const char byte : Cp932::encode(QString(c))) {
+            if (uchar(byte) >= 0x80)
+                rtf += "\\'" + QByteArray::number(uchar(byte), 16).rightJustified(2, '0');
+            else
+                rtf += byte;
+        }
+    }
+    return rtf + "\\par\r\n}\r\n";
+}
+
+QString memoText(int number, bool withNeedle)
+{
+    const QString line = u"今日の予定は会議と資料の確認です。Meeting at 10:00 で、%1 件目。\n"_s;
+    QString text;
+    while (text.size() < 1150)
+        text += line.arg(number);
+    if (withNeedle)
+        text += needle;
+    return text;
+}
+
+// The program folder with its memos and the two windows on it, made once for every run.
+struct Program
+{
+    QTemporaryDir dir;
+    NoDialogs dialogs;
+    std::unique_ptr<TForm6> main;
+    std::unique_ptr<TForm7> search;
+    QStringList titles;
+    qint64 bytes = 0;
+
+    Program()
+    {
+        QDir(dir.path()).mkpath(u"memo"_s);
+        QByteArray list;
+        for (int k = 0; k < MemoCount; ++k) {
+            const QString title = u"メモ%1"_s.arg(k, 4, 10, QLatin1Char('0'));
+            titles.append(title);
+            list += Cp932::encode(title) + "\r\n";
+            const QByteArray memo = richEditMemo(memoText(k, k == MemoCount - 1));
+            bytes += memo.size();
+            FileSystem::writeWholeFile(dir.filePath(u"memo/"_s + title), memo);
+        }
+        FileSystem::writeWholeFile(dir.filePath(u"list"_s), list);
+        main = std::make_unique<TForm6>(dialogs, dir.filePath(u"pennroy"_s));
+        Form6 = main.get();
+        search = std::make_unique<TForm7>(dialogs);
+        Form7 = search.get();
+        main->show();
+        search->show();
+        QCoreApplication::processEvents();
+    }
+    ~Program()
+    {
+        Form7 = nullptr;
+        Form6 = nullptr;
+    }
+
+    void checkStoppedOnTheLast(benchmark::State &state) const
+    {
+        if (main->ListBox1->itemIndex() != MemoCount - 1 || main->RichEdit1->selLength() == 0)
+            state.SkipWithError("the walk did not stop on the match in the last memo");
+    }
+};
+
+// Made on first use and gone before the application object, as widgets must be.
+std::unique_ptr<Program> theProgram;
+
+Program &program()
+{
+    if (!theProgram)
+        theProgram = std::make_unique<Program>();
+    return *theProgram;
+}
+
+void BM_SearchWindowWalk(benchmark::State &state)
+{
+    Program &p = program();
+    p.search->Edit1->setText(needle);
+    p.search->CheckBox1->setChecked(true);
+    for (auto _ : state) {
+        p.search->Button1->setEnabled(true);
+        p.search->Button1->click();
+    }
+    p.checkStoppedOnTheLast(state);
+    state.counters["memos/s"]
+        = benchmark::Counter(double(state.iterations()) * MemoCount, benchmark::Counter::kIsRate);
+}
+
+// What any program has to do at least: read every file, decode its RTF to text, scan it.
+void BM_ReadDecodeScanLoop(benchmark::State &state)
+{
+    Program &p = program();
+    const QString folder = p.main->memoFolder();
+    for (auto _ : state) {
+        int found = -1;
+        for (int k = 0; k < p.titles.size() && found < 0; ++k) {
+            const QByteArray bytes
+                = FileSystem::readWholeFile(MemoFolder::memoPath(folder, p.titles[k]));
+            int i = 0, counter = 0;
+            CountOccurrences(needle, MemoText::collapsedText(bytes), i, counter);
+            if (counter > 0)
+                found = k;
+        }
+        if (found != MemoCount - 1)
+            state.SkipWithError("the loop did not find the last memo");
+    }
+}
+
+// The walk as it would be if every memo passed went through the shown editor.
+void BM_LoadEveryMemoWalk(benchmark::State &state)
+{
+    Program &p = program();
+    RichEdit *editor = p.main->RichEdit1;
+    ListBox *list = p.main->ListBox1;
+    const QString folder = p.main->memoFolder();
+    for (auto _ : state) {
+        list->setItemIndex(0);
+        for (int lc = 0; list->itemIndex() == lc; ++lc) {
+            const QString title = list->entry(lc);
+            editor->loadFromFile(MemoFolder::memoPath(folder, title));
+            p.main->Edit1->setText(title);
+            int i = 0, counter = 0;
+            CountOccurrences(needle, CollapseLineBreaks(editor->text()), i, counter);
+            if (counter > 0) {
+                int offset = 0;
+                i = FindAfterSelection(needle, CollapseLineBreaks(editor->text()), 0, offset);
+                editor->setSelStart(i - 1);
+                editor->setSelLength(int(needle.size()));
+                break;
+            }
+            list->setItemIndex(lc + 1);
+        }
+    }
+    p.checkStoppedOnTheLast(state);
+}
+
+BENCHMARK(BM_SearchWindowWalk)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ReadDecodeScanLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_LoadEveryMemoWalk)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// Keeps every result so the ratios come out of the same run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            m_time[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        const auto time = [this](const std::string &prefix) {
+            for (const auto &[name, value] : m_time)
+                if (name.rfind(prefix, 0) == 0)
+                    return value;
+            return 0.0;
+        };
+        const double walk = time("BM_SearchWindowWalk");
+        std::printf("\n%d memos, %.1f MB of RTF\n", MemoCount, program().bytes / 1e6);
+        std::printf("%-44s %6.2fx (<= 3)\n", "search window walk / read-decode-scan loop",
+                    walk / time("BM_ReadDecodeScanLoop"));
+        std::printf("%-44s %6.2fx\n", "load-every-memo walk / search window walk",
+                    time("BM_LoadEveryMemoWalk") / walk);
+    }
+
+private:
+    std::map<std::string, double> m_time;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    theProgram.reset();
+    benchmark::Shutdown();
+    return 0;
+}
