@@ -282,8 +282,6 @@ class Program:
             for w in self.windows():
                 if role(w) in ("dialog", "alert", "frame", "window") and showing(w):
                     for node in walk(w):
-                        if role(node) == "label" and name(node).replace("\n", "\r\n") == text:
-                            return w
                         if role(node) == "label" and name(node) == text:
                             return w
             return None
@@ -304,12 +302,6 @@ class Program:
         wait_until(lambda: text_of(field) == path, what="the typed file name")
         self.keys("Return")
         wait_until(lambda: not showing(dialog), what="the file dialog to close")
-
-    def no_box(self):
-        for w in self.windows():
-            if role(w) in ("dialog", "alert") and showing(w):
-                return False
-        return True
 
     def answer(self, text, button):
         box = self.box(text)
