@@ -6,12 +6,19 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(UiTexts::applicationTitle());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pennroy/pennroy.svg")));
+    // The windows speak Japanese whatever the system's language; so do Qt's own file dialogs.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ja"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     QtDialogs dialogs;
     // The main window's creation runs the start-up load; a failure is shown before the

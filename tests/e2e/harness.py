@@ -14,6 +14,8 @@ import pyatspi
 from gi.repository import GLib
 
 WAIT = 15.0
+# The name field of Qt's own file dialogs, in Japanese and, should its texts be missing, English.
+FILE_NAME_LABELS = ("ファイル名:", "ファイル名(N):", "ファイル名", "File name:")
 # A frameless top-level window shows up as a filler on the accessibility bus.
 WINDOW_ROLES = ("frame", "window", "filler", "dialog", "alert")
 
@@ -288,6 +290,12 @@ class Program:
 
         return wait_until(search, timeout, "a box saying %r" % text)
 
+    def find_any(self, roles, names, root=None, timeout=WAIT):
+        """The first control of the role whose name is one of the names."""
+        return wait_until(lambda: next((n for n in walk(root) if role(n) in roles
+                                        and name(n) in names), None),
+                          timeout, "%s named one of %r" % (roles, names))
+
     def dialog(self, caption):
         return wait_until(lambda: next((w for w in self.windows() if role(w) == "dialog"
                                         and name(w) == caption and showing(w)), None),
@@ -295,7 +303,7 @@ class Program:
 
     def enter_file_name(self, dialog, path):
         """Types the path into a file dialog's name field and confirms it with Enter."""
-        field = self.find("text", "File name:", root=dialog)
+        field = self.find_any("text", FILE_NAME_LABELS, root=dialog)
         self.press(field)
         self.keys("ctrl+a")
         self.type_text(path)
