@@ -7,6 +7,7 @@
 #include "platform/richedit/RtfWriter.h"
 
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -68,10 +69,19 @@ void RichEdit::replaceContent(QByteArrayView bytes)
     QTextEdit::clear();
     setCurrentCharFormat(defaultCharFormat());
     document()->setUndoRedoEnabled(false);
+    // A shown editor would lay out the whole memo before the load returns: for every change
+    // while it has a page size, and again when the caret moves back to the start from where
+    // the inserted text pushed it. Without a page size until the caret is back, it lays out
+    // what is in view first and the rest in the background.
+    const QSizeF pageSize = document()->pageSize();
+    document()->setPageSize(QSizeF(0, 0));
+    const auto restore = qScopeGuard([&] {
+        document()->setUndoRedoEnabled(true);
+        document()->setModified(false);
+        setTextCursor(QTextCursor(document()));
+        document()->setPageSize(pageSize);
+    });
     m_encoding = MemoFileFormat::load(bytes, document(), defaultCharFormat());
-    document()->setUndoRedoEnabled(true);
-    document()->setModified(false);
-    setTextCursor(QTextCursor(document()));
 }
 
 void RichEdit::saveToFile(const QString &path) const

@@ -1,0 +1,112 @@
+// A shown editor that loads a long memo shows its start at once and lays out the rest in
+// the background: a load that laid out everything would keep the window frozen for a
+// quarter of a second per megabyte.
+
+#include "platform/richedit/RichEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+class tst_LargeMemoLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadLaysOutOnlyTheStart_data();
+    void loadLaysOutOnlyTheStart();
+};
+
+namespace {
+
+constexpr int Paragraphs = 3000;
+
+QByteArray richEditMemo()
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041"
+                     "{\\fonttbl{\\f0\\fnil\\fcharset128 Tahoma;}}\r\n"
+                     "\\viewkind4\\uc1\\pard\\lang1041\\f0\\fs20 "_ba;
+    for (int k = 0; k < Paragraphs; ++k)
+        rtf += "\\'82\\'a0\\'82\\'a2\\'82\\'a4 line " + QByteArray::number(k) + "\\par\r\n";
+    return rtf + "}\r\n";
+}
+
+QByteArray plainMemo()
+{
+    QByteArray text;
+    for (int k = 0; k < Paragraphs; ++k)
+        text += "\x82\xa0\x82\xa2\x82\xa4 line " + QByteArray::number(k) + "\r\n";
+    return text;
+}
+
+bool laidOut(const QTextBlock &block)
+{
+    return block.layout() && block.layout()->lineCount() > 0;
+}
+
+} // namespace
+
+void tst_LargeMemoLoad::loadLaysOutOnlyTheStart_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("lastLine");
+    // The closing \par of RTF ends the last paragraph; a plain text's last CR LF starts one.
+    QTest::newRow("RTF as rich edit writes it") << richEditMemo() << u"あいう line 2999"_s;
+    QTest::newRow("plain text, code page 932") << plainMemo() << u""_s;
+}
+
+void tst_LargeMemoLoad::loadLaysOutOnlyTheStart()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, lastLine);
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    const QString path = dir.filePath(u"memo"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    RichEdit editor;
+    editor.resize(513, 442);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setPlainText(u"a previous memo, scrolled to its end"_s.repeated(200));
+    editor.moveCursor(QTextCursor::End);
+
+    // How much of the memo the load itself laid out shows in the sizes the layout reports.
+    qreal tallestDuringLoad = 0;
+    const QMetaObject::Connection sizes
+        = connect(editor.document()->documentLayout(),
+                  &QAbstractTextDocumentLayout::documentSizeChanged, this, [&](const QSizeF &size) {
+                      tallestDuringLoad = qMax(tallestDuringLoad, size.height());
+                  });
+    editor.loadFromFile(path);
+    disconnect(sizes);
+
+    const QTextDocument *document = editor.document();
+    QVERIFY(laidOut(document->firstBlock()));
+    QCOMPARE(editor.textCursor().position(), 0);
+    QCOMPARE(document->firstBlock().text(), u"あいう line 0"_s);
+    QCOMPARE(document->lastBlock().text(), lastLine);
+
+    // The rest follows in the background, and the view stays at the start.
+    QTRY_VERIFY_WITH_TIMEOUT(laidOut(document->lastBlock()), 20'000);
+    const qreal wholeHeight = document->documentLayout()->documentSize().height();
+    QVERIFY2(
+        tallestDuringLoad < wholeHeight / 2,
+        qPrintable(u"the load laid out %1 of %2 pixels"_s.arg(tallestDuringLoad).arg(wholeHeight)));
+    QCOMPARE(editor.verticalScrollBar()->value(), 0);
+    QVERIFY(editor.verticalScrollBar()->maximum() > 0);
+    QCOMPARE(editor.textCursor().position(), 0);
+}
+
+QTEST_MAIN(tst_LargeMemoLoad)
+#include "tst_largememoload.moc"
