@@ -1,0 +1,7 @@
+if(TARGET pennroy_windowtestsupport AND TARGET pennroy)
+    pennroy_add_benchmark(startup_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp
+                          LIBS pennroy_windowtestsupport)
+    # The start-up pair runs the program itself.
+    target_compile_definitions(startup_bench PRIVATE PENNROY_PROGRAM="$<TARGET_FILE:pennroy>")
+    add_dependencies(startup_bench pennroy)
+endif()

@@ -1,0 +1,296 @@
+// Start-up to the first painted main window, with 10,000 titles and a 1 MB first memo against
+// an empty program folder, and the switch between two 1 MB memos against a plain-text load of
+// the same text into a bare QTextEdit. The windows are the program's own, built as the start
+// sequence builds them; the time runs until the window's first paint event (or, for a switch,
+// the editor's next one), so layout and painting of what the user sees are counted.
+
+#include "platform/richedit/RichEdit.h"
+#include "platform/text/Cp932.h"
+#include "platform/widgets/ListBox.h"
+#include "store/ListFile.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ProgramWindows.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QTextEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int TitleCount = 10'000;
+constexpr qsizetype MemoBytes = 1024 * 1024;
+
+// Japanese prose with some ASCII, one paragraph per line.
+const QString memoLine = u"今日の買い物：牛乳、卵、パン。明日は 10 時に駅前で待ち合わせ。"
+                         u"メモ帳の本文には日本語と English が混ざる。"_s;
+
+void appendEscaped(QByteArray &rtf, const QString &text)
+{
+    // As the Windows rich edit control writes it: every byte of a double-byte character as
+    // a lowercase \'hh, ASCII as it is.
+    for (const char byte : Cp932::encode(text)) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if (unit >= 0x80) {
+            rtf += "\\'";
+            rtf += QByteArray::number(unit, 16).rightJustified(2, '0');
+        } else {
+            if (byte == '\\' || byte == '{' || byte == '}')
+                rtf += '\\';
+            rtf += byte;
+        }
+    }
+}
+
+QByteArray richEditMemo(const QString &mark)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg932\\deff0\\nouicompat\\deflang1033\\deflangfe1041"
+                     "{\\fonttbl{\\f0\\fnil\\fcharset128 Tahoma;}}\r\n"
+                     "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+                     "\\pard\\f0\\fs20\\lang1041 "_ba;
+    for (int line = 0; rtf.size() < MemoBytes; ++line) {
+        appendEscaped(rtf, mark + QString::number(line) + u' ' + memoLine);
+        rtf += "\\par\r\n";
+    }
+    rtf += "}\r\n";
+    rtf += '\0';
+    return rtf;
+}
+
+QStringList titles()
+{
+    QStringList result;
+    result.reserve(TitleCount);
+    for (int k = 0; k < TitleCount; ++k)
+        result.append(u"メモ %1 の題名"_s.arg(k, 5, 10, QLatin1Char('0')));
+    return result;
+}
+
+// A program folder with the list file and the first two memos.
+void fillProgramFolder(const ProgramFolder &folder)
+{
+    static const QStringList list = titles();
+    static const QByteArray listBytes = [] {
+        std::optional<TextEncoding> encoding;
+        return ListFile::serialize(list, encoding);
+    }();
+    static const QByteArray first = richEditMemo(u"一つ目"_s);
+    static const QByteArray second = richEditMemo(u"二つ目"_s);
+    folder.write(u"list"_s, listBytes);
+    folder.write(u"memo/"_s + list.at(0), first);
+    folder.write(u"memo/"_s + list.at(1), second);
+}
+
+// Counts the paint events one widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    ~PaintCounter() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+
+    // Runs the event loop until the widget has been painted once more than count.
+    bool waitBeyond(int count) const
+    {
+        const QDeadlineTimer deadline(30'000);
+        while (m_paints <= count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return m_paints > count;
+    }
+    int paints() const { return m_paints; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            ++m_paints;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    int m_paints = 0;
+};
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Any box the start-up load or a switch shows is a broken fixture, not a slower program.
+void refuseBoxes(ProgramWindows &windows)
+{
+    windows.dialogs.setFailureHandler(
+        [](const QString &message) { qFatal("unexpected box: %s", qPrintable(message)); });
+}
+
+// From the main window's creation to its first paint, the way the start sequence shows it.
+void startUp(benchmark::State &state, const ProgramFolder &folder)
+{
+    for (auto _ : state) {
+        std::optional<ProgramWindows> windows(std::in_place, folder);
+        refuseBoxes(*windows);
+        windows->start(false);
+        PaintCounter painted(windows->main());
+        windows->main()->show();
+        if (!painted.waitBeyond(0))
+            state.SkipWithError("the main window was never painted");
+
+        state.PauseTiming();
+        windows.reset();
+        settle();
+        // Each start finds the folder as the first one did.
+        QDir(folder.memoFolder()).removeRecursively();
+        if (folder.exists(u"list"_s))
+            fillProgramFolder(folder);
+        state.ResumeTiming();
+    }
+}
+
+void startUpEmptyFolder(benchmark::State &state)
+{
+    const ProgramFolder folder;
+    startUp(state, folder);
+}
+
+void startUpLargeList(benchmark::State &state)
+{
+    const ProgramFolder folder;
+    fillProgramFolder(folder);
+    startUp(state, folder);
+}
+
+// The built program started in the folder, as a user starts it, until the window system has
+// been handed the main window's first painted picture. The program says so itself on Qt's
+// painting log, so nothing is added to the program to be measured.
+void runProgram(benchmark::State &state, bool filled)
+{
+    const ProgramFolder folder;
+    if (!QFile::copy(QStringLiteral(PENNROY_PROGRAM), folder.executable())) {
+        state.SkipWithError("cannot copy the program into its folder");
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"QT_LOGGING_RULES"_s, u"qt.widgets.painting=true"_s);
+    if (filled)
+        fillProgramFolder(folder);
+
+    for (auto _ : state) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(folder.executable(), {});
+        bool painted = false;
+        while (!painted && program.waitForReadyRead(30'000)) {
+            while (program.canReadLine()) {
+                const QByteArray line = program.readLine();
+                if (line.contains("painting: Flushing QRegion(") && line.contains(") of TForm6("))
+                    painted = true;
+            }
+        }
+        state.PauseTiming();
+        if (!painted)
+            state.SkipWithError("the program never painted its main window");
+        program.kill();
+        program.waitForFinished();
+        QDir(folder.memoFolder()).removeRecursively();
+        if (filled)
+            fillProgramFolder(folder);
+        state.ResumeTiming();
+    }
+}
+
+void programEmptyFolder(benchmark::State &state)
+{
+    runProgram(state, false);
+}
+
+void programLargeList(benchmark::State &state)
+{
+    runProgram(state, true);
+}
+
+// The user picks the other of two 1 MB memos; timed until the editor shows it.
+void switchMemo(benchmark::State &state)
+{
+    const ProgramFolder folder;
+    fillProgramFolder(folder);
+    ProgramWindows windows(folder);
+    refuseBoxes(windows);
+    windows.start(true);
+    TForm6 *window = windows.main();
+    PaintCounter painted(window->RichEdit1->viewport());
+    painted.waitBeyond(0);
+    int next = 1;
+    for (auto _ : state) {
+        const int before = painted.paints();
+        window->ListBox1->setItemIndex(next);
+        window->ListBox1Click();
+        if (!painted.waitBeyond(before))
+            state.SkipWithError("the editor was never painted");
+        next = 1 - next;
+    }
+    windows.dialogs.verify();
+}
+
+// The same text loaded as plain text into a bare editor of the same size.
+void plainTextBaseline(benchmark::State &state)
+{
+    const QByteArray rtf = richEditMemo(u"一つ目"_s);
+    QTextEdit editor;
+    editor.resize(513, 442);
+    editor.show();
+    PaintCounter painted(editor.viewport());
+    painted.waitBeyond(0);
+    // Text of the memo as the editor shows it, via the program's own reader.
+    RichEdit reader;
+    reader.loadFromStream(rtf);
+    const QString text = reader.toPlainText();
+    for (auto _ : state) {
+        const int before = painted.paints();
+        editor.setPlainText(text);
+        if (!painted.waitBeyond(before))
+            state.SkipWithError("the editor was never painted");
+    }
+}
+
+} // namespace
+
+BENCHMARK(programEmptyFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(programLargeList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(startUpEmptyFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(startUpLargeList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(switchMemo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plainTextBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char *argv[])
+{
+    // The windows are built and painted off screen, as the widget tests do.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
