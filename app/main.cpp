@@ -14,6 +14,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(UiTexts::applicationTitle());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pennroy/pennroy.svg")));
+    // Lets the task bar match the window to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pennroy"));
     // The windows speak Japanese whatever the system's language; so do Qt's own file dialogs.
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_ja"),
