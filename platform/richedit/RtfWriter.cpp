@@ -1,6 +1,7 @@
 #include "platform/richedit/RtfWriter.h"
 
 #include "platform/text/Cp932.h"
+#include "platform/text/Cp932Tables.h"
 
 #include <QColor>
 #include <QFont>
@@ -10,7 +11,9 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -25,14 +28,26 @@ struct RunFormat
     bool strike = false;
 };
 
+// "\\'hh" for every byte: a double-byte character is two four-byte copies.
+constexpr auto hexEscapes = [] {
+    constexpr char hex[] = "0123456789abcdef";
+    std::array<std::array<char, 4>, 256> table {};
+    for (int byte = 0; byte < 256; ++byte)
+        table[byte] = {'\\', '\'', hex[byte >> 4], hex[byte & 15]};
+    return table;
+}();
+
 // Writes through a raw pointer into a buffer grown ahead of each fragment: a 10 MB memo is
-// written in one pass without an allocation per character.
+// written in one pass without an allocation per character. Room can be left at the front for
+// what is known only at the end.
 class Output
 {
 public:
-    explicit Output(qsizetype expected)
+    explicit Output(qsizetype expected, qsizetype front = 0)
+        : m_size(front)
+        , m_front(front)
     {
-        m_bytes.resize(qMax<qsizetype>(expected, 4096));
+        m_bytes.resize(qMax<qsizetype>(expected + front, 4096));
         m_data = m_bytes.data();
     }
 
@@ -77,15 +92,21 @@ public:
     }
     void putHex(unsigned char byte)
     {
-        static constexpr char hex[] = "0123456789abcdef";
-        put('\\');
-        put('\'');
-        put(hex[byte >> 4]);
-        put(hex[byte & 15]);
+        std::memcpy(m_data + m_size, hexEscapes[byte].data(), 4);
+        m_size += 4;
     }
-    QByteArray take()
+    // What was written, with head in the room at the front.
+    QByteArray take(QByteArrayView head = {})
     {
         m_bytes.truncate(m_size);
+        if (head.size() > m_front) {
+            m_bytes.replace(0, m_front, head);
+        } else if (m_front > 0) {
+            const qsizetype start = m_front - head.size();
+            std::copy(head.begin(), head.end(), m_data + start);
+            // Removing from the front only moves the array's start: no copy of the text.
+            m_bytes.remove(0, start);
+        }
         return std::move(m_bytes);
     }
 
@@ -93,7 +114,12 @@ private:
     QByteArray m_bytes;
     char *m_data = nullptr; // m_bytes' buffer, without a detach check per byte
     qsizetype m_size = 0;
+    qsizetype m_front = 0;
 };
+
+// Room for the font and colour tables of a memo with a few fonts and colours; more still
+// works, with one move of the text.
+constexpr qsizetype HeaderRoom = 1024;
 
 QString familyOf(const QTextCharFormat &format, const QString &fallback)
 {
@@ -109,7 +135,7 @@ public:
     explicit Writer(const QTextDocument *document)
         : m_document(document)
         , m_defaultFont(document->defaultFont())
-        , m_out(document->characterCount() * 9 + 1024)
+        , m_out(document->characterCount() * 9 + 64, HeaderRoom)
     {
     }
 
@@ -117,11 +143,12 @@ public:
 
 private:
     RunFormat runFormatOf(const QTextCharFormat &format);
-    RunFormat runFormatAt(int index, const QTextCharFormat &format);
+    // The format is fetched from the document only the first time its index is seen.
+    template<typename Fetch> RunFormat runFormatAt(int index, Fetch fetch);
     void changeFormat(const RunFormat &format);
     void writeText(QStringView text);
-    void writeFontName(const QString &name);
-    void writeHeader();
+    static void writeFontName(Output &out, const QString &name);
+    QByteArray header() const;
 
     const QTextDocument *m_document;
     QFont m_defaultFont;
@@ -166,11 +193,11 @@ RunFormat Writer::runFormatOf(const QTextCharFormat &format)
     return run;
 }
 
-RunFormat Writer::runFormatAt(int index, const QTextCharFormat &format)
+template<typename Fetch> RunFormat Writer::runFormatAt(int index, Fetch fetch)
 {
     auto it = m_runFormats.constFind(index);
     if (it == m_runFormats.cend())
-        it = m_runFormats.insert(index, runFormatOf(format));
+        it = m_runFormats.insert(index, runFormatOf(fetch()));
     return *it;
 }
 
@@ -213,7 +240,6 @@ void Writer::writeText(QStringView text)
 {
     // Local cursor and flags: stores through a char pointer would otherwise make the compiler
     // reload every member after each byte.
-    static constexpr char hex[] = "0123456789abcdef";
     char *p = m_out.end(text.size() * 11 + 16);
     bool needDelimiter = m_needDelimiter;
     bool afterUnicode = m_afterUnicode;
@@ -244,16 +270,16 @@ void Writer::writeText(QStringView text)
             afterUnicode = false;
             continue;
         }
-        char bytes[2];
-        const int count = c < 0x80 ? 0 : Cp932::encodeUnit(c, bytes);
-        if (count > 0) {
-            for (int i = 0; i < count; ++i) {
-                const auto byte = static_cast<unsigned char>(bytes[i]);
-                *p++ = '\\';
-                *p++ = '\'';
-                *p++ = hex[byte >> 4];
-                *p++ = hex[byte & 15];
+        // The code table itself rather than Cp932::encodeUnit: a call per character costs
+        // more than the lookup, and a memo is mostly double-byte characters.
+        const std::uint16_t code = c < 0x80 ? Cp932Tables::NoCode : Cp932Tables::unitCode[c];
+        if (code != Cp932Tables::NoCode) {
+            if (code > 0xFF) {
+                std::memcpy(p, hexEscapes[code >> 8].data(), 4);
+                p += 4;
             }
+            std::memcpy(p, hexEscapes[code & 0xFF].data(), 4);
+            p += 4;
             needDelimiter = afterUnicode = false;
             continue;
         }
@@ -280,83 +306,84 @@ void Writer::writeText(QStringView text)
     m_afterUnicode = afterUnicode;
 }
 
-void Writer::writeFontName(const QString &name)
+void Writer::writeFontName(Output &out, const QString &name)
 {
     for (const QChar qc : name) {
         const char16_t c = qc.unicode();
         char bytes[2];
         if (c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}' && c != u';') {
-            m_out.put(char(c));
+            out.put(char(c));
         } else if (c >= 0x80 && Cp932::encodeUnit(c, bytes) > 0) {
             const int count = Cp932::encodeUnit(c, bytes);
             for (int i = 0; i < count; ++i)
-                m_out.putHex(static_cast<unsigned char>(bytes[i]));
+                out.putHex(static_cast<unsigned char>(bytes[i]));
         } else {
-            m_out.put('?');
+            out.put('?');
         }
     }
 }
 
-void Writer::writeHeader()
+// The font and colour tables, filled while the text was written.
+QByteArray Writer::header() const
 {
-    // The font and colour tables come first, so one pass over the formats fills them
-    // before the text is written into the same buffer.
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        if (block.length() == 1)
-            runFormatAt(block.charFormatIndex(), block.charFormat());
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            runFormatAt(it.fragment().charFormatIndex(), it.fragment().charFormat());
-    }
-    m_out.put("{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl");
+    Output out(HeaderRoom);
+    out.put("{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl");
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
-        m_out.reserve(m_fonts.at(i).size() * 8 + 64);
-        m_out.put("{\\f");
-        m_out.putNumber(int(i));
-        m_out.put("\\fnil\\fcharset128 ");
-        writeFontName(m_fonts.at(i));
-        m_out.put(";}");
+        out.reserve(m_fonts.at(i).size() * 8 + 64);
+        out.put("{\\f");
+        out.putNumber(int(i));
+        out.put("\\fnil\\fcharset128 ");
+        writeFontName(out, m_fonts.at(i));
+        out.put(";}");
     }
-    m_out.reserve(8);
-    m_out.put("}\r\n");
+    out.reserve(8);
+    out.put("}\r\n");
     if (!m_colors.isEmpty()) {
-        m_out.reserve(m_colors.size() * 40 + 32);
-        m_out.put("{\\colortbl ;");
+        out.reserve(m_colors.size() * 40 + 32);
+        out.put("{\\colortbl ;");
         for (const QColor &color : std::as_const(m_colors)) {
-            m_out.putWord("\\red", color.red());
-            m_out.putWord("\\green", color.green());
-            m_out.putWord("\\blue", color.blue());
-            m_out.put(';');
+            out.putWord("\\red", color.red());
+            out.putWord("\\green", color.green());
+            out.putWord("\\blue", color.blue());
+            out.put(';');
         }
-        m_out.put("}\r\n");
+        out.put("}\r\n");
     }
+    return out.take();
 }
 
 QByteArray Writer::write()
 {
-    writeHeader();
     m_out.reserve(32);
     m_out.put("\\viewkind4\\uc1\\pard");
     m_needDelimiter = true;
+    // The text comes from one copy of the whole document: a fragment's own text() looks its
+    // position up in the document, once per fragment. Blocks follow each other without gaps,
+    // each ending in its separator, so the lengths alone give every position.
+    const QString text = m_document->toRawText();
+    qsizetype position = 0;
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        bool empty = true;
+        if (block.length() == 1) {
+            // An empty line keeps its size, as the rich edit control writes it.
+            changeFormat(
+                runFormatAt(block.charFormatIndex(), [&block] { return block.charFormat(); }));
+        }
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            empty = false;
-            changeFormat(runFormatAt(fragment.charFormatIndex(), fragment.charFormat()));
-            writeText(fragment.text());
+            const int length = fragment.length();
+            changeFormat(runFormatAt(fragment.charFormatIndex(),
+                                     [&fragment] { return fragment.charFormat(); }));
+            writeText(QStringView(text).sliced(position, length));
+            position += length;
         }
-        // An empty line keeps its size, as the rich edit control writes it.
-        if (empty)
-            changeFormat(runFormatAt(block.charFormatIndex(), block.charFormat()));
+        ++position; // the block's separator
         m_out.reserve(8);
         m_out.put("\\par\r\n");
         m_needDelimiter = m_afterUnicode = false;
     }
     m_out.reserve(4);
     m_out.put("}\r\n");
-    return m_out.take();
+    return m_out.take(header());
 }
 
 } // namespace

@@ -37,6 +37,7 @@ private slots:
     void characters_data();
     void characters();
     void formatWordsWhereTheFormatChanges();
+    void longFontAndColourTables();
     void roundTrip_data();
     void roundTrip();
 };
@@ -99,6 +100,33 @@ void TestRtfWriter::formatWordsWhereTheFormatChanges()
     QVERIFY2(rtf.contains("\\pard\\f0\\fs20 a\\f1\\fs28\\b\\cf1 b\\f0\\fs20\\b0\\cf0 c\\par\r\n"
                           "d\\par\r\n}\r\n"),
              rtf.constData());
+}
+
+void TestRtfWriter::longFontAndColourTables()
+{
+    // Tables longer than those of an everyday memo still come first, whole, before the text.
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    for (int i = 0; i < 60; ++i) {
+        QTextCharFormat format = sized(10, u"書体%1"_s.arg(i));
+        format.setForeground(QColor(i, 255 - i, 2 * i));
+        cursor.insertText(u"文%1"_s.arg(i), format);
+    }
+    const QByteArray rtf = RtfWriter::write(&document);
+    QVERIFY2(rtf.startsWith("{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041"
+                            "{\\fonttbl{\\f0\\fnil\\fcharset128 \\'8f\\'91\\'91\\'cc0;}"),
+             rtf.constData());
+    QVERIFY2(rtf.contains("{\\f59\\fnil\\fcharset128 \\'8f\\'91\\'91\\'cc59;}}\r\n"
+                          "{\\colortbl ;\\red0\\green255\\blue0;"),
+             rtf.constData());
+    QVERIFY2(rtf.contains("\\red59\\green196\\blue118;}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20\\cf1"
+                          "\\'95\\'b6"),
+             rtf.constData());
+    QVERIFY2(rtf.endsWith("\\f59\\cf60\\'95\\'b659\\par\r\n}\r\n"), rtf.constData());
+    QTextDocument back;
+    QVERIFY(RtfReader::read(rtf, &back));
+    QCOMPARE(back.toRawText(), document.toRawText());
+    QCOMPARE(formatRuns(back), formatRuns(document));
 }
 
 void TestRtfWriter::roundTrip_data()
