@@ -339,6 +339,8 @@ private:
     int currentCodePage() const;
 
     void pushByte(char byte);
+    void pushTextByte(char byte);
+    void takeEscapedBytes();
     void flushBytes();
     void appendText(QStringView text);
     void appendUnit(char16_t unit);
@@ -569,6 +571,8 @@ void Parser::controlSymbol()
         }
         m_rawLead = false;
         pushByte(char(value));
+        if (group().destination == Destination::Body)
+            takeEscapedBytes();
         return;
     }
     case '\\':
@@ -871,8 +875,12 @@ void Parser::pushByte(char byte)
         }
         return;
     }
-    if (destination != Destination::Body)
-        return;
+    if (destination == Destination::Body)
+        pushTextByte(byte);
+}
+
+void Parser::pushTextByte(char byte)
+{
     if (m_bytes.empty()) {
         m_bytesCodePage = currentCodePage();
         m_expectTrail = false;
@@ -884,6 +892,34 @@ void Parser::pushByte(char byte)
     }
     m_bytes.push_back(byte);
     m_expectTrail = !m_expectTrail && m_isLead[static_cast<unsigned char>(byte)];
+}
+
+// Double-byte text is written as one escape after another: the rest of them are decoded
+// here, a chunk at a time, rather than in one pass of the main loop each. The run of bytes
+// has already begun.
+void Parser::takeEscapedBytes()
+{
+    char chunk[256];
+    qsizetype pos = m_pos;
+    bool expectTrail = m_expectTrail;
+    int count = 0;
+    do {
+        count = 0;
+        while (count < int(sizeof chunk) && pos + 3 < m_size && m_data[pos] == '\\'
+               && m_data[pos + 1] == '\'') {
+            const int high = hexValue(m_data[pos + 2]);
+            const int low = hexValue(m_data[pos + 3]);
+            if (high < 0 || low < 0)
+                break;
+            pos += 4;
+            const auto byte = static_cast<unsigned char>(high * 16 + low);
+            chunk[count++] = char(byte);
+            expectTrail = !expectTrail && m_isLead[byte];
+        }
+        m_bytes.append(chunk, count);
+    } while (count == int(sizeof chunk));
+    m_pos = pos;
+    m_expectTrail = expectTrail;
 }
 
 void Parser::flushBytes()

@@ -113,6 +113,11 @@ void TestRtfReader::text_data()
         << memo("\\'87\\'6f\\'81\\'60\\'fa\\'40") << u"㎜\uFF5Eⅰ"_s;
     QTest::newRow("D9 lone lead before \\par") << memo("\\'82\\par x") << u"\uFFFD\u2029x"_s;
     QTest::newRow("lone lead before a group") << memo("\\'82{x}") << u"\uFFFDx"_s;
+    // A page of escapes, one single-byte character first so pairs straddle any boundary
+    // inside the run; the last lead's trail comes as a raw byte, and \\ after it is itself.
+    QTest::newRow("long run of escapes, raw trail after it")
+        << memo("\\'b1" + QByteArray("\\'82\\'a0").repeated(300) + "\\'82\x95\\\\")
+        << u"ｱ"_s + u"あ"_s.repeated(300) + u"ｕ\\"_s;
 
     // \uN and the fallback that follows it.
     QTest::newRow("U1 \\uN?") << memo("\\u12354?\\u12356?") << u"あい"_s;
