@@ -6,6 +6,7 @@
 #include "platform/richedit/RtfReader.h"
 #include "platform/richedit/RtfWriter.h"
 
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -82,6 +83,13 @@ void RichEdit::replaceContent(QByteArrayView bytes)
         document()->setPageSize(pageSize);
     });
     m_encoding = MemoFileFormat::load(bytes, document(), defaultCharFormat());
+    // Shown for the first time, the editor lays a long memo out once for a page without the
+    // scroll bar and again, narrower, when the bar appears. A memo with more paragraphs than
+    // the editor has lines gets the bar from the start; the first layout sets the real range.
+    const int lines
+        = contentsRect().height() / QFontMetrics(document()->defaultFont()).lineSpacing();
+    if (!isVisible() && document()->blockCount() > lines)
+        verticalScrollBar()->setRange(0, 1);
 }
 
 void RichEdit::saveToFile(const QString &path) const

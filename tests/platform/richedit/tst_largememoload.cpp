@@ -22,6 +22,8 @@ class tst_LargeMemoLoad : public QObject
 private slots:
     void loadLaysOutOnlyTheStart_data();
     void loadLaysOutOnlyTheStart();
+    void firstShowLaysOutForOneWidth_data();
+    void firstShowLaysOutForOneWidth();
 };
 
 namespace {
@@ -44,6 +46,17 @@ QByteArray plainMemo()
     for (int k = 0; k < Paragraphs; ++k)
         text += "\x82\xa0\x82\xa2\x82\xa4 line " + QByteArray::number(k) + "\r\n";
     return text;
+}
+
+QByteArray shortRichEditMemo(int paragraphs, int halfPoints)
+{
+    QByteArray rtf
+        = "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 Tahoma;}}\r\n"
+          "\\viewkind4\\uc1\\pard\\f0\\fs"_ba
+        + QByteArray::number(halfPoints) + ' ';
+    for (int k = 0; k < paragraphs; ++k)
+        rtf += "line " + QByteArray::number(k) + "\\par\r\n";
+    return rtf + "}\r\n";
 }
 
 bool laidOut(const QTextBlock &block)
@@ -106,6 +119,42 @@ void tst_LargeMemoLoad::loadLaysOutOnlyTheStart()
     QCOMPARE(editor.verticalScrollBar()->value(), 0);
     QVERIFY(editor.verticalScrollBar()->maximum() > 0);
     QCOMPARE(editor.textCursor().position(), 0);
+}
+
+void tst_LargeMemoLoad::firstShowLaysOutForOneWidth_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("scrollBar");
+    QTest::newRow("long memo: the bar from the start") << richEditMemo() << true;
+    QTest::newRow("three lines: no bar") << shortRichEditMemo(3, 20) << false;
+    // More paragraphs than the editor has lines at the default size, yet they fit.
+    QTest::newRow("60 lines at 1 pt: no bar") << shortRichEditMemo(60, 2) << false;
+}
+
+void tst_LargeMemoLoad::firstShowLaysOutForOneWidth()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, scrollBar);
+    RichEdit editor;
+    editor.resize(513, 442);
+    editor.loadFromStream(bytes);
+    // The page widths the memo is laid out for, from the first show on.
+    QList<qreal> widths;
+    connect(editor.document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+            this, [&] { widths.append(editor.document()->pageSize().width()); });
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QTRY_COMPARE(editor.verticalScrollBar()->isVisible(), scrollBar);
+    const int width = editor.viewport()->width();
+    QCOMPARE(width,
+             editor.contentsRect().width()
+                 - (scrollBar ? editor.verticalScrollBar()->sizeHint().width() : 0));
+    QVERIFY(!widths.isEmpty());
+    // A long memo is never laid out for the wider page it would have without the bar.
+    if (scrollBar) {
+        for (const qreal laidOutFor : std::as_const(widths))
+            QCOMPARE(laidOutFor, qreal(width));
+    }
 }
 
 QTEST_MAIN(tst_LargeMemoLoad)
