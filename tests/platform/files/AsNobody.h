@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Permission cases need a user whom file modes bind, and the tests run as root. The test
@@ -41,6 +43,16 @@ inline QString unavailable()
         return QStringLiteral("needs root to switch to the user nobody");
     if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
         return QStringLiteral("setpriv is not installed");
+    // nobody must be able to reach and run this test binary (a build below a private home
+    // folder can't be).
+    QString path = QCoreApplication::applicationFilePath();
+    while (!path.isEmpty() && path != QStringLiteral("/")) {
+        struct stat status;
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0
+            || (status.st_mode & S_IXOTH) == 0)
+            return QStringLiteral("the user nobody can't reach ") + path;
+        path = path.left(path.lastIndexOf(u'/'));
+    }
     return {};
 }
 
