@@ -5,6 +5,13 @@
 // Every text the windows show, character for character. Tests keep their own copies.
 namespace UiTexts {
 
+// A text between two straight double quotation marks, as the delete question and the
+// not-found message name it.
+inline QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 inline QString applicationTitle()
 {
     return QStringLiteral("Pennroy");
@@ -171,8 +178,7 @@ inline QString overwritten()
 }
 inline QString askDelete(const QString &title)
 {
-    return QLatin1Char('"') + title + QLatin1Char('"')
-        + QStringLiteral("を削除します。よろしいですか？");
+    return quoted(title) + QStringLiteral("を削除します。よろしいですか？");
 }
 inline QString topmost()
 {
@@ -256,8 +262,7 @@ inline QString noSearchText()
 }
 inline QString notFound(const QString &searchText)
 {
-    return QLatin1Char('"') + searchText + QLatin1Char('"')
-        + QStringLiteral("は見つかりませんでした");
+    return quoted(searchText) + QStringLiteral("は見つかりませんでした");
 }
 inline QString searchEnded()
 {

@@ -1,7 +1,6 @@
 #include "platform/richedit/RtfWriter.h"
 
 #include "platform/text/Cp932.h"
-#include "platform/text/Cp932Tables.h"
 
 #include <QColor>
 #include <QFont>
@@ -270,16 +269,12 @@ void Writer::writeText(QStringView text)
             afterUnicode = false;
             continue;
         }
-        // The code table itself rather than Cp932::encodeUnit: a call per character costs
-        // more than the lookup, and a memo is mostly double-byte characters.
-        const std::uint16_t code = c < 0x80 ? Cp932Tables::NoCode : Cp932Tables::unitCode[c];
-        if (code != Cp932Tables::NoCode) {
-            if (code > 0xFF) {
-                std::memcpy(p, hexEscapes[code >> 8].data(), 4);
+        char bytes[2];
+        if (const int count = c < 0x80 ? 0 : Cp932::encodeUnit(c, bytes); count > 0) {
+            for (int i = 0; i < count; ++i) {
+                std::memcpy(p, hexEscapes[static_cast<unsigned char>(bytes[i])].data(), 4);
                 p += 4;
             }
-            std::memcpy(p, hexEscapes[code & 0xFF].data(), 4);
-            p += 4;
             needDelimiter = afterUnicode = false;
             continue;
         }
@@ -311,10 +306,10 @@ void Writer::writeFontName(Output &out, const QString &name)
     for (const QChar qc : name) {
         const char16_t c = qc.unicode();
         char bytes[2];
+        const int count = c >= 0x80 ? Cp932::encodeUnit(c, bytes) : 0;
         if (c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}' && c != u';') {
             out.put(char(c));
-        } else if (c >= 0x80 && Cp932::encodeUnit(c, bytes) > 0) {
-            const int count = Cp932::encodeUnit(c, bytes);
+        } else if (count > 0) {
             for (int i = 0; i < count; ++i)
                 out.putHex(static_cast<unsigned char>(bytes[i]));
         } else {

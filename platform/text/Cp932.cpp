@@ -54,20 +54,6 @@ QByteArray encode(QStringView text)
     return bytes;
 }
 
-int encodeUnit(char16_t unit, char out[2])
-{
-    const std::uint16_t code = unitCode[unit];
-    if (code == NoCode)
-        return 0;
-    if (code <= 0xFF) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    out[0] = static_cast<char>(code >> 8);
-    out[1] = static_cast<char>(code);
-    return 2;
-}
-
 bool isLeadByte(unsigned char byte)
 {
     return leadRow[byte] >= 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/Cp932Tables.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -17,8 +19,20 @@ QString decode(QByteArrayView bytes);
 // "?": a surrogate pair becomes one "?", a lone surrogate too.
 QByteArray encode(QStringView text);
 // The bytes of one BMP character (1 or 2, written to out), or 0 when it has none that
-// decodes back to the same character.
-int encodeUnit(char16_t unit, char out[2]);
+// decodes back to the same character. Inline: the RTF writer calls it for every character.
+inline int encodeUnit(char16_t unit, char out[2])
+{
+    const std::uint16_t code = Cp932Tables::unitCode[unit];
+    if (code == Cp932Tables::NoCode)
+        return 0;
+    if (code <= 0xFF) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    out[0] = static_cast<char>(code >> 8);
+    out[1] = static_cast<char>(code);
+    return 2;
+}
 bool isLeadByte(unsigned char byte);
 
 } // namespace Cp932

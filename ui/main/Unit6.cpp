@@ -11,6 +11,7 @@
 #include "store/MemoTitle.h"
 #include "store/StorageLocations.h"
 #include "ui/UiTexts.h"
+#include "ui/WindowFont.h"
 #include "ui/search/Unit7.h"
 
 #include <QApplication>
@@ -24,16 +25,6 @@
 TForm6 *Form6 = nullptr;
 
 namespace {
-
-// The window's font: Tahoma, 11 pixels, with fallbacks that have Japanese glyphs.
-QFont windowFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(11);
-    return font;
-}
 
 // Japanese glyphs are wider than the designed width allows at the window's size: the label
 // shows its whole text a little smaller rather than cut off.

@@ -9,6 +9,7 @@
 #include "store/MemoFolder.h"
 #include "store/StorageLocations.h"
 #include "ui/UiTexts.h"
+#include "ui/WindowFont.h"
 #include "ui/main/Unit6.h"
 #include "ui/search/MemoText.h"
 #include "ui/search/SearchPrimitives.h"
@@ -29,11 +30,7 @@ TForm7::TForm7(Dialogs &dialogs, QWidget *parent)
     , m_dialogs(dialogs)
 {
     setWindowTitle(UiTexts::searchCaption());
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(windowFont());
     // Closing the search window never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
 
