@@ -6,15 +6,18 @@
 #include "platform/richedit/RtfReader.h"
 #include "platform/richedit/RtfWriter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
 #include <QMimeData>
-#include <QScopeGuard>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -34,13 +37,17 @@ RichEdit::RichEdit(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDefaultFont(defaultCharFormat().font());
     setCurrentCharFormat(defaultCharFormat());
+    watchChanges();
+    showSelection(false);
+}
 
+void RichEdit::watchChanges()
+{
     // Every change of the text or its format that does not come from a load is the user's.
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         if (!m_loading && (removed > 0 || added > 0))
             m_modified = true;
     });
-    showSelection(false);
 }
 
 QTextCharFormat RichEdit::defaultCharFormat()
@@ -54,42 +61,63 @@ QTextCharFormat RichEdit::defaultCharFormat()
 
 void RichEdit::loadFromFile(const QString &path)
 {
-    replaceContent(FileSystem::readWholeFile(path));
+    loadDocument(read(FileSystem::readWholeFile(path)));
 }
 
 void RichEdit::loadFromStream(QByteArrayView bytes)
 {
-    replaceContent(bytes);
+    loadDocument(read(bytes));
 }
 
-void RichEdit::replaceContent(QByteArrayView bytes)
+MemoDocument RichEdit::read(QByteArrayView bytes)
+{
+    // Filled while no layout and no undo history watch it, the document is built in one
+    // pass; a load leaves no undo history behind.
+    MemoDocument memo {std::make_unique<QTextDocument>()};
+    memo.document->setDefaultFont(defaultCharFormat().font());
+    // No page, so that no layout is done until the editor gives it its own.
+    memo.document->setPageSize(QSizeF(0, 0));
+    memo.document->setUndoRedoEnabled(false);
+    memo.encoding = MemoFileFormat::load(bytes, memo.document.get(), defaultCharFormat());
+    memo.document->setUndoRedoEnabled(true);
+    memo.document->setModified(false);
+    return memo;
+}
+
+void RichEdit::loadDocument(MemoDocument memo)
 {
     const QScopedValueRollback<bool> loading(m_loading, true);
-    // A load starts from the default format, not from whatever format the caret had, and
-    // leaves no undo history behind.
-    QTextEdit::clear();
-    setCurrentCharFormat(defaultCharFormat());
-    document()->setUndoRedoEnabled(false);
-    // A shown editor would lay out the whole memo before the load returns: for every change
-    // while it has a page size, and again when the caret moves back to the start from where
-    // the inserted text pushed it. Without a page size until the caret is back, it lays out
-    // what is in view first and the rest in the background.
-    const QSizeF pageSize = document()->pageSize();
-    document()->setPageSize(QSizeF(0, 0));
-    const auto restore = qScopeGuard([&] {
-        document()->setUndoRedoEnabled(true);
-        document()->setModified(false);
-        setTextCursor(QTextCursor(document()));
-        document()->setPageSize(pageSize);
-    });
-    m_encoding = MemoFileFormat::load(bytes, document(), defaultCharFormat());
+    const QPointer<QTextDocument> shown = document();
+    QTextDocument *const loaded = memo.document.release();
+    loaded->setParent(this);
+    // The editor's own settings, and its screen for the layout's font metrics.
+    loaded->setDefaultFont(shown->defaultFont());
+    loaded->setDefaultTextOption(shown->defaultTextOption());
+    loaded->setDocumentMargin(shown->documentMargin());
+    loaded->documentLayout()->setPaintDevice(viewport());
     // Shown for the first time, the editor lays a long memo out once for a page without the
     // scroll bar and again, narrower, when the bar appears. A memo with more paragraphs than
     // the editor has lines gets the bar from the start; the first layout sets the real range.
-    const int lines
-        = contentsRect().height() / QFontMetrics(document()->defaultFont()).lineSpacing();
-    if (!isVisible() && document()->blockCount() > lines)
+    const int lines = contentsRect().height() / QFontMetrics(loaded->defaultFont()).lineSpacing();
+    if (!isVisible() && loaded->blockCount() > lines)
         verticalScrollBar()->setRange(0, 1);
+    // The layout drops each paragraph's shaped glyphs once its lines are set, and the first
+    // paint shapes the paragraphs in view again; those at the start keep theirs.
+    constexpr int firstScreenCharacters = 8000;
+    for (QTextBlock block = loaded->begin();
+         block.isValid() && block.position() < firstScreenCharacters; block = block.next())
+        block.layout()->setCacheEnabled(true);
+    // With its whole content at once the layout does what is in view first and the rest in
+    // the background, also in a shown editor.
+    setDocument(loaded);
+    watchChanges();
+    // The editor's first document goes with the swap; every later one is the editor's own.
+    if (shown && shown->parent() == this)
+        delete shown;
+    // The caret at the start, with the format of the text there, and the start in view.
+    setTextCursor(QTextCursor(loaded));
+    verticalScrollBar()->setValue(0);
+    m_encoding = memo.encoding;
 }
 
 void RichEdit::saveToFile(const QString &path) const
@@ -220,6 +248,22 @@ void RichEdit::focusOutEvent(QFocusEvent *event)
 {
     QTextEdit::focusOutEvent(event);
     showSelection(false);
+}
+
+void RichEdit::resizeEvent(QResizeEvent *event)
+{
+    // The base class lays the whole memo out anew whenever a resize (of the editor or of its
+    // viewport) changes a width, even when the page keeps its width, as on the first show
+    // after a load. Such a resize is passed on as one that keeps the width: the scroll bars
+    // are set for the new size, and a new page width still gets a new layout.
+    if (event->oldSize().width() != event->size().width()
+        && document()->pageSize().width() == viewport()->width()) {
+        QResizeEvent keepingWidth(event->size(),
+                                  QSize(event->size().width(), event->oldSize().height()));
+        QTextEdit::resizeEvent(&keepingWidth);
+        return;
+    }
+    QTextEdit::resizeEvent(event);
 }
 
 void RichEdit::showSelection(bool shown)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/richedit/MemoDocument.h"
 #include "platform/text/TextEncoding.h"
 
 #include <QTextEdit>
@@ -24,6 +25,10 @@ public:
     // byte-order mark (code page 932 without one). Throws PlatformError.
     void loadFromFile(const QString &path);
     void loadFromStream(QByteArrayView bytes);
+    // The same read into a document of its own, without the editor; safe on any thread.
+    static MemoDocument read(QByteArrayView bytes);
+    // Shows a memo read before, as a load does; the editor takes the document over.
+    void loadDocument(MemoDocument memo);
     // A memo body as RTF, or the plain-text export while plainTextMode() is on. Throws
     // PlatformError.
     void saveToFile(const QString &path) const;
@@ -64,9 +69,10 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void replaceContent(QByteArrayView bytes);
+    void watchChanges();
     void showSelection(bool shown);
 
     bool m_modified = false;

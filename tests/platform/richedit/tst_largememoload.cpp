@@ -24,6 +24,7 @@ private slots:
     void loadLaysOutOnlyTheStart();
     void firstShowLaysOutForOneWidth_data();
     void firstShowLaysOutForOneWidth();
+    void newWidthLaysOutAgain();
 };
 
 namespace {
@@ -138,7 +139,7 @@ void tst_LargeMemoLoad::firstShowLaysOutForOneWidth()
     RichEdit editor;
     editor.resize(513, 442);
     editor.loadFromStream(bytes);
-    // The page widths the memo is laid out for, from the first show on.
+    // The page widths the memo is laid out for again, from the first show on.
     QList<qreal> widths;
     connect(editor.document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
             this, [&] { widths.append(editor.document()->pageSize().width()); });
@@ -149,12 +150,32 @@ void tst_LargeMemoLoad::firstShowLaysOutForOneWidth()
     QCOMPARE(width,
              editor.contentsRect().width()
                  - (scrollBar ? editor.verticalScrollBar()->sizeHint().width() : 0));
-    QVERIFY(!widths.isEmpty());
-    // A long memo is never laid out for the wider page it would have without the bar.
+    // The load lays the memo out for the page it is shown on; a long memo is never laid out
+    // for the wider page it would have without the bar.
+    QCOMPARE(editor.document()->pageSize().width(), qreal(width));
     if (scrollBar) {
         for (const qreal laidOutFor : std::as_const(widths))
             QCOMPARE(laidOutFor, qreal(width));
     }
+}
+
+void tst_LargeMemoLoad::newWidthLaysOutAgain()
+{
+    RichEdit editor;
+    editor.resize(513, 442);
+    editor.loadFromStream("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Tahoma;}}\\pard\\f0\\fs20 "
+                          + QByteArray("words ").repeated(60) + "\\par}");
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const QTextBlock paragraph = editor.document()->firstBlock();
+    const int wideLines = paragraph.layout()->lineCount();
+    QVERIFY(wideLines > 1);
+
+    editor.resize(260, 442);
+    QTRY_COMPARE(editor.document()->pageSize().width(), qreal(editor.viewport()->width()));
+    QVERIFY(paragraph.layout()->lineCount() > wideLines);
+    editor.resize(513, 442);
+    QTRY_COMPARE(paragraph.layout()->lineCount(), wideLines);
 }
 
 QTEST_MAIN(tst_LargeMemoLoad)

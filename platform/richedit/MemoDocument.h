@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/text/TextEncoding.h"
+
+#include <QTextDocument>
+
+#include <memory>
+
+// A memo body read into a document of its own and not yet shown: what a load puts into the
+// editor. Reading one touches no widget, so it may be done on any thread; the document then
+// belongs to that thread until it is moved to the editor's.
+struct MemoDocument
+{
+    std::unique_ptr<QTextDocument> document;
+    // The encoding the read detected from the first bytes.
+    TextEncoding encoding = TextEncoding::Ansi;
+};
