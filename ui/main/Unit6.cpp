@@ -12,6 +12,7 @@
 #include "store/StorageLocations.h"
 #include "ui/UiTexts.h"
 #include "ui/WindowFont.h"
+#include "ui/main/StartUpReader.h"
 #include "ui/search/Unit7.h"
 
 #include <QApplication>
@@ -50,6 +51,8 @@ QString titleOfImportedFile(const QString &path)
 TForm6::TForm6(Dialogs &dialogs, const QString &executablePath, QWidget *parent)
     : FramedWindow(parent)
     , m_dialogs(dialogs)
+    , m_startUpReader(
+          std::make_unique<StartUpReader>(StorageLocations::programDirectory(executablePath)))
     , filename(executablePath)
 {
     setWindowTitle(UiTexts::applicationTitle());
@@ -60,6 +63,7 @@ TForm6::TForm6(Dialogs &dialogs, const QString &executablePath, QWidget *parent)
     connectCommands();
     setClientSize(730, 491);
     HandlerGuard(m_dialogs).run([this] { FormCreate(); });
+    m_startUpReader->finish();
 }
 
 TForm6::~TForm6()
@@ -309,14 +313,14 @@ void TForm6::FormCreate()
     const QString listFile = StorageLocations::listFile(listdir);
     if (!FileSystem::fileExists(listFile))
         return;
-    const ListFile::Content list = ListFile::read(listFile);
+    const ListFile::Content list = m_startUpReader->list(listFile);
     ListBox1->setEntries(list.entries);
     ListBox1->setEncoding(list.encoding);
 
     ListBox1->setItemIndex(0);
     if (ListBox1->itemIndex() >= 0) {
         const QString title = ListBox1->entry(ListBox1->itemIndex());
-        RichEdit1->loadFromFile(memoPath(title));
+        RichEdit1->loadDocument(m_startUpReader->memo(memoPath(title)));
         Edit1->setText(title);
     }
     RichEdit1->setModified(false);

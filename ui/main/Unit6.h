@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class Dialogs;
 enum class DialogType;
 class ListBox;
@@ -14,6 +16,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class RichEdit;
+class StartUpReader;
 
 // The main window: the title field, the editor, the memo list, nine buttons, the main menu
 // and two context menus. It owns the state every command shares; the commands are its
@@ -150,6 +153,8 @@ private:
     void deleteMemoFile(const QString &title);
 
     Dialogs &m_dialogs;
+    // The start-up load's reads, begun before the controls are built.
+    std::unique_ptr<StartUpReader> m_startUpReader;
     QString filename;
     QString listdir;
     QString dir;

@@ -116,6 +116,9 @@ void TestStartup::startStates_data()
         << Files {{u"list"_s, "alpha\r\nbeta\r\n"}, {u"memo/beta"_s, rtfMemo("b")}}
         << QStringList {} << openError(u"%1/memo/alpha"_s, notFound)
         << state({u"alpha"_s, u"beta"_s}, 0, {}, {});
+    QTest::newRow("list but no memo folder: the folder made, first memo missing")
+        << Files {{u"list"_s, "alpha\r\n"}} << QStringList {}
+        << openError(u"%1/memo/alpha"_s, notFound) << state({u"alpha"_s}, 0, {}, {});
     QTest::newRow("directory named list: no list file")
         << Files {{u"memo/list"_s, rtfMemo("x")}} << QStringList {u"list"_s} << QString()
         << state({}, -1, {}, {});
