@@ -7,22 +7,27 @@
 #include <QScopedValueRollback>
 
 ListBox::ListBox(QWidget *parent)
-    : QListWidget(parent)
+    : QListView(parent)
+    , m_model(new QStringListModel(this))
 {
+    setModel(m_model);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setSortingEnabled(false);
+    // The entries are titles to pick, never to edit in place.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setItemDelegate(new ListBoxItemDelegate(ItemHeight, this));
 
-    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (m_inInput && row >= 0) {
-            m_pickedInInput = true;
-            // A press makes the entry current before it selects it; its pick waits until
-            // the press is done, so that the selected index already names the entry.
-            if (!m_inPress)
-                emit picked(row);
-        }
-    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_inInput && current.isValid()) {
+                    m_pickedInInput = true;
+                    // A press makes the entry current before it selects it; its pick waits
+                    // until the press is done, so that the selected index already names the
+                    // entry.
+                    if (!m_inPress)
+                        emit picked(current.row());
+                }
+            });
 }
 
 int ListBox::itemIndex() const
@@ -37,30 +42,28 @@ void ListBox::setItemIndex(int index)
     if (index < 0 || index >= count())
         clearSelectionAndCurrent();
     else
-        setCurrentRow(index);
+        selectionModel()->setCurrentIndex(m_model->index(index),
+                                          QItemSelectionModel::ClearAndSelect);
 }
 
 QStringList ListBox::entries() const
 {
-    QStringList result;
-    result.reserve(count());
-    for (int row = 0; row < count(); ++row)
-        result.append(item(row)->text());
-    return result;
+    return m_model->stringList();
 }
 
 void ListBox::setEntries(const QStringList &entries)
 {
     const QScopedValueRollback fromCode(m_inInput, false);
-    clear();
-    addItems(entries);
+    m_model->setStringList(entries);
     clearSelectionAndCurrent();
 }
 
 void ListBox::add(const QString &entry)
 {
     const QScopedValueRollback fromCode(m_inInput, false);
-    addItem(entry);
+    const int row = count();
+    m_model->insertRows(row, 1);
+    m_model->setData(m_model->index(row), entry);
 }
 
 void ListBox::move(int from, int to)
@@ -68,8 +71,8 @@ void ListBox::move(int from, int to)
     if (from < 0 || from >= count() || to < 0 || to >= count())
         return;
     const QScopedValueRollback fromCode(m_inInput, false);
-    QListWidgetItem *moved = takeItem(from);
-    insertItem(to, moved);
+    // The model's move names the row the entry goes before, counted before the move.
+    m_model->moveRows(QModelIndex(), from, 1, QModelIndex(), to > from ? to + 1 : to);
     clearSelectionAndCurrent();
 }
 
@@ -79,7 +82,7 @@ void ListBox::deleteSelected()
     if (selected < 0)
         return;
     const QScopedValueRollback fromCode(m_inInput, false);
-    delete takeItem(selected);
+    m_model->removeRows(selected, 1);
     clearSelectionAndCurrent();
 }
 
@@ -89,16 +92,25 @@ void ListBox::removeAt(int index)
         return;
     const QScopedValueRollback fromCode(m_inInput, false);
     const bool wasSelected = index == itemIndex();
-    delete takeItem(index);
+    m_model->removeRows(index, 1);
     // The view would move the selection to a neighbour; a removed selection stays removed.
     if (wasSelected)
         clearSelectionAndCurrent();
 }
 
+int ListBox::count() const
+{
+    return m_model->rowCount();
+}
+
 QString ListBox::entry(int index) const
 {
-    const QListWidgetItem *found = item(index);
-    return found ? found->text() : QString();
+    return m_model->index(index).data().toString();
+}
+
+QRect ListBox::entryRect(int index) const
+{
+    return visualRect(m_model->index(index));
 }
 
 void ListBox::mousePressEvent(QMouseEvent *event)
@@ -121,7 +133,7 @@ void ListBox::mousePressEvent(QMouseEvent *event)
     QMouseEvent plain = withoutSelectionModifiers(*event, event->position());
     {
         const QScopedValueRollback press(m_inPress, true);
-        QListWidget::mousePressEvent(&plain);
+        QListView::mousePressEvent(&plain);
     }
     // A press on the current row changes no row, but is still the user's pick.
     if (m_pickedInInput || currentRow() == pressed.row())
@@ -136,7 +148,7 @@ void ListBox::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QListWidget::mouseMoveEvent(event);
+    QListView::mouseMoveEvent(event);
 }
 
 void ListBox::mouseReleaseEvent(QMouseEvent *event)
@@ -149,7 +161,7 @@ void ListBox::mouseReleaseEvent(QMouseEvent *event)
     // The view may finish a selection on release; it finishes on the entry pressed, never
     // on one the mouse was dragged to.
     QMouseEvent plain = withoutSelectionModifiers(*event, m_pressPos);
-    QListWidget::mouseReleaseEvent(&plain);
+    QListView::mouseReleaseEvent(&plain);
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
@@ -161,13 +173,13 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
 void ListBox::keyPressEvent(QKeyEvent *event)
 {
     const QScopedValueRollback input(m_inInput, true);
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex &index,
                                                               const QEvent *event) const
 {
-    const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
     // Ctrl+Space would toggle the selected entry off and leave the current row without a
     // selection; the list always keeps the entry the user chose.
     if (flags.testFlag(QItemSelectionModel::Toggle))

@@ -2,9 +2,10 @@
 
 #include "platform/text/TextEncoding.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QStringListModel>
 
 #include <optional>
 
@@ -16,7 +17,7 @@
 // are tamed: a Ctrl+click on the selected entry picks it again instead of deselecting it,
 // and a press on the empty space below the entries changes nothing. A right press never
 // moves the selection either, so the context menu acts on the selected entry.
-class ListBox : public QListWidget
+class ListBox : public QListView
 {
     Q_OBJECT
 
@@ -41,8 +42,10 @@ public:
     // Removes the selected entry, if any; afterwards nothing is selected.
     void deleteSelected();
     void removeAt(int index);
-    int count() const { return QListWidget::count(); }
+    int count() const;
     QString entry(int index) const;
+    // Where the entry is drawn, in the viewport's coordinates.
+    QRect entryRect(int index) const;
 
     // The encoding the list file was in when the entries were last read from it.
     std::optional<TextEncoding> encoding() const { return m_encoding; }
@@ -62,7 +65,11 @@ protected:
 
 private:
     static QMouseEvent withoutSelectionModifiers(const QMouseEvent &event, QPointF position);
+    int currentRow() const { return currentIndex().row(); }
     void clearSelectionAndCurrent();
+
+    // The titles themselves: replacing them all shares the list given, it copies nothing.
+    QStringListModel *m_model;
 
     std::optional<TextEncoding> m_encoding;
     // True only while the user's own press, drag or key is being handled: a change of the

@@ -235,9 +235,8 @@ bool KillChild::switchWithSave()
     ListBox *list = m_main->ListBox1;
     const QString pickedTitle = list->entry(picked);
     runCommand(u"switch"_s, changes, [list, picked] {
-        list->scrollToItem(list->item(picked));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(picked)).center());
+        list->scrollTo(list->model()->index(picked, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(picked).center());
     });
     if (list->itemIndex() != picked || m_main->Edit1->text() != pickedTitle
         || m_main->RichEdit1->modified())

@@ -538,8 +538,7 @@ void tst_FullDisk::switchWithSave()
     const QByteArray listOnDisk = program.folder().read(u"list"_s);
     auto pickB = [w] {
         ListBox *list = w->ListBox1;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(1)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(1).center());
     };
 
     program.dialogs().expect(Kind::Question, u"メモが変更されています。保存しますか？"_s,

@@ -14,7 +14,7 @@ namespace {
 
 QPoint centreOf(ListBox &list, int row)
 {
-    return list.visualItemRect(list.item(row)).center();
+    return list.entryRect(row).center();
 }
 
 ListAction click(int row, Qt::MouseButton button = Qt::LeftButton,
@@ -155,7 +155,7 @@ void TestListBox::picksOnlyForTheUser()
     QCOMPARE(list.itemIndex(), selectedAfter);
     QCOMPARE(list.entries(), entriesAfter);
     QCOMPARE(list.count(), entriesAfter.size());
-    QCOMPARE(list.selectedItems().size(), selectedAfter < 0 ? 0 : 1);
+    QCOMPARE(list.selectionModel()->selectedIndexes().size(), selectedAfter < 0 ? 0 : 1);
 }
 
 void TestListBox::entriesHaveTheFixedHeight()
@@ -164,8 +164,8 @@ void TestListBox::entriesHaveTheFixedHeight()
     list.setEntries({u"メモ"_s, u"b"_s});
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QCOMPARE(list.visualItemRect(list.item(0)).height(), ListBox::ItemHeight);
-    QCOMPARE(list.visualItemRect(list.item(1)).top(), ListBox::ItemHeight);
+    QCOMPARE(list.entryRect(0).height(), ListBox::ItemHeight);
+    QCOMPARE(list.entryRect(1).top(), ListBox::ItemHeight);
 }
 
 QTEST_MAIN(TestListBox)

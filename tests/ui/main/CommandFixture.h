@@ -295,9 +295,8 @@ inline QMap<QString, QByteArray> snapshot(const QString &root)
 // The user's press on an entry of the memo list: the switch command runs.
 inline void pick(ListBox *list, int row)
 {
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(row).center());
 }
 
 // The user types at the end of the memo.

@@ -629,9 +629,7 @@ void TestMainWindow::contextMenusOpenAtTheMouse()
     // At the left of the screen and of the list, so that the menu fits where it opens.
     w->move(0, 0);
     QTRY_COMPARE(w->pos(), QPoint(0, 0));
-    const QPoint at = onList
-        ? QPoint(5, w->ListBox1->visualItemRect(w->ListBox1->item(1)).center().y())
-        : QPoint(20, 20);
+    const QPoint at = onList ? QPoint(5, w->ListBox1->entryRect(1).center().y()) : QPoint(20, 20);
     const QPoint global = area->viewport()->mapToGlobal(at);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
     QApplication::sendEvent(area->viewport(), &event);
@@ -845,7 +843,7 @@ void TestMainWindow::listPicks()
     if (action == u"code"_s) {
         w->ListBox1->setItemIndex(entry);
     } else {
-        const QPoint at = w->ListBox1->visualItemRect(w->ListBox1->item(entry)).center();
+        const QPoint at = w->ListBox1->entryRect(entry).center();
         QTest::mouseClick(w->ListBox1->viewport(),
                           action == u"left"_s ? Qt::LeftButton : Qt::RightButton, {}, at);
     }

@@ -709,8 +709,7 @@ void TestSearchWindow::pickingAnotherMemoEndsTheWalk()
 
     // The user's click on the second title switches to it.
     ListBox *list = w.main()->ListBox1;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(1).center());
     QCOMPARE(list->itemIndex(), 1);
     QCOMPARE(w.main()->RichEdit1->text(), u"針と針"_s);
 
