@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -156,10 +157,11 @@ void startUp(benchmark::State &state, const ProgramFolder &folder)
         state.PauseTiming();
         windows.reset();
         settle();
-        // Each start finds the folder as the first one did.
-        QDir(folder.memoFolder()).removeRecursively();
-        if (folder.exists(u"list"_s))
-            fillProgramFolder(folder);
+        // Each start finds the folder as the first one did: a start in an empty folder made
+        // the memo folder, one in a filled folder only read it. Files written anew for each
+        // start would be written back to the disk during the next one.
+        if (!folder.exists(u"list"_s))
+            QDir(folder.memoFolder()).removeRecursively();
         state.ResumeTiming();
     }
 }
@@ -178,54 +180,67 @@ void startUpLargeList(benchmark::State &state)
 }
 
 // The built program started in the folder, as a user starts it, until the window system has
-// been handed the main window's first painted picture. The program says so itself on Qt's
-// painting log, so nothing is added to the program to be measured.
-void runProgram(benchmark::State &state, bool filled)
+// been handed the main window's first painted picture; in seconds, none when it never was.
+// The program says so itself on Qt's painting log, so nothing is added to it to be measured.
+std::optional<double> startProgram(const ProgramFolder &folder)
 {
-    const ProgramFolder folder;
-    if (!QFile::copy(QStringLiteral(PENNROY_PROGRAM), folder.executable())) {
-        state.SkipWithError("cannot copy the program into its folder");
-        return;
-    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     environment.insert(u"QT_LOGGING_RULES"_s, u"qt.widgets.painting=true"_s);
-    if (filled)
-        fillProgramFolder(folder);
-
-    for (auto _ : state) {
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(folder.executable(), {});
-        bool painted = false;
-        while (!painted && program.waitForReadyRead(30'000)) {
-            while (program.canReadLine()) {
-                const QByteArray line = program.readLine();
-                if (line.contains("painting: Flushing QRegion(") && line.contains(") of TForm6("))
-                    painted = true;
-            }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    program.start(folder.executable(), {});
+    bool painted = false;
+    while (!painted && program.waitForReadyRead(30'000)) {
+        while (program.canReadLine()) {
+            const QByteArray line = program.readLine();
+            if (line.contains("painting: Flushing QRegion(") && line.contains(") of TForm6("))
+                painted = true;
         }
-        state.PauseTiming();
-        if (!painted)
-            state.SkipWithError("the program never painted its main window");
-        program.kill();
-        program.waitForFinished();
-        QDir(folder.memoFolder()).removeRecursively();
-        if (filled)
-            fillProgramFolder(folder);
-        state.ResumeTiming();
     }
+    const qint64 elapsed = timer.nsecsElapsed();
+    program.kill();
+    program.waitForFinished();
+    return painted ? std::optional(elapsed / 1e9) : std::nullopt;
 }
 
-void programEmptyFolder(benchmark::State &state)
+// The start in the filled folder and in an empty one, in turn, so that a slower or faster
+// moment of the machine falls on both; the time is the filled folder's, the ratio its total
+// over the empty folder's.
+void programStartUp(benchmark::State &state)
 {
-    runProgram(state, false);
-}
+    const ProgramFolder empty;
+    const ProgramFolder filled;
+    for (const ProgramFolder *folder : {&empty, &filled}) {
+        if (!QFile::copy(QStringLiteral(PENNROY_PROGRAM), folder->executable())) {
+            state.SkipWithError("cannot copy the program into its folder");
+            return;
+        }
+    }
+    fillProgramFolder(filled);
 
-void programLargeList(benchmark::State &state)
-{
-    runProgram(state, true);
+    double emptyTotal = 0;
+    double filledTotal = 0;
+    for (auto _ : state) {
+        const std::optional<double> emptyStart = startProgram(empty);
+        // The start made the memo folder; the next one finds the folder empty again. The
+        // filled folder is only read.
+        QDir(empty.memoFolder()).removeRecursively();
+        const std::optional<double> filledStart = startProgram(filled);
+        if (!emptyStart || !filledStart) {
+            state.SkipWithError("the program never painted its main window");
+            break;
+        }
+        state.SetIterationTime(*filledStart);
+        emptyTotal += *emptyStart;
+        filledTotal += *filledStart;
+    }
+    state.counters["empty_ms"]
+        = benchmark::Counter(emptyTotal * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = emptyTotal > 0 ? filledTotal / emptyTotal : 0;
 }
 
 // The user picks the other of two 1 MB memos; timed until the editor shows it.
@@ -274,8 +289,7 @@ void plainTextBaseline(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(programEmptyFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(programLargeList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(programStartUp)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(startUpEmptyFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(startUpLargeList)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(switchMemo)->Unit(benchmark::kMillisecond)->UseRealTime();
