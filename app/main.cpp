@@ -1,6 +1,8 @@
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/ShortcutRouter.h"
+#include "store/StorageLocations.h"
 #include "ui/UiTexts.h"
+#include "ui/main/StartUpReader.h"
 #include "ui/main/Unit6.h"
 #include "ui/search/Unit7.h"
 
@@ -12,6 +14,10 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // The start-up load's reads begin at once, beside the rest of the setting up.
+    const QString program = QCoreApplication::applicationFilePath();
+    auto startUpReads
+        = std::make_unique<StartUpReader>(StorageLocations::programDirectory(program));
     QApplication::setApplicationName(UiTexts::applicationTitle());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pennroy/pennroy.svg")));
     // Lets the task bar match the window to the installed menu entry and its icon.
@@ -25,7 +31,7 @@ int main(int argc, char *argv[])
     QtDialogs dialogs;
     // The main window's creation runs the start-up load; a failure is shown before the
     // window is.
-    TForm6 mainWindow(dialogs, QCoreApplication::applicationFilePath());
+    TForm6 mainWindow(dialogs, program, std::move(startUpReads));
     Form6 = &mainWindow;
     TForm7 searchWindow(dialogs);
     Form7 = &searchWindow;

@@ -90,11 +90,15 @@ void RichEdit::loadDocument(MemoDocument memo)
     const QPointer<QTextDocument> shown = document();
     QTextDocument *const loaded = memo.document.release();
     loaded->setParent(this);
-    // The editor's own settings, and its screen for the layout's font metrics.
+    // The editor's own settings.
     loaded->setDefaultFont(shown->defaultFont());
     loaded->setDefaultTextOption(shown->defaultTextOption());
     loaded->setDocumentMargin(shown->documentMargin());
-    loaded->documentLayout()->setPaintDevice(viewport());
+    // The layout takes the screen's resolution from its paint device, asking the widget for
+    // it at every run of text. A hidden editor has the default screen's, which the layout
+    // takes without a device; it gets the viewport once the first screen is laid out.
+    if (isVisible())
+        loaded->documentLayout()->setPaintDevice(viewport());
     // Shown for the first time, the editor lays a long memo out once for a page without the
     // scroll bar and again, narrower, when the bar appears. A memo with more paragraphs than
     // the editor has lines gets the bar from the start; the first layout sets the real range.
@@ -110,6 +114,7 @@ void RichEdit::loadDocument(MemoDocument memo)
     // With its whole content at once the layout does what is in view first and the rest in
     // the background, also in a shown editor.
     setDocument(loaded);
+    loaded->documentLayout()->setPaintDevice(viewport());
     watchChanges();
     // The editor's first document goes with the swap; every later one is the editor's own.
     if (shown && shown->parent() == this)

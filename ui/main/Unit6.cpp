@@ -49,10 +49,17 @@ QString titleOfImportedFile(const QString &path)
 } // namespace
 
 TForm6::TForm6(Dialogs &dialogs, const QString &executablePath, QWidget *parent)
+    : TForm6(dialogs, executablePath,
+             std::make_unique<StartUpReader>(StorageLocations::programDirectory(executablePath)),
+             parent)
+{
+}
+
+TForm6::TForm6(Dialogs &dialogs, const QString &executablePath,
+               std::unique_ptr<StartUpReader> startUpReads, QWidget *parent)
     : FramedWindow(parent)
     , m_dialogs(dialogs)
-    , m_startUpReader(
-          std::make_unique<StartUpReader>(StorageLocations::programDirectory(executablePath)))
+    , m_startUpReader(std::move(startUpReads))
     , filename(executablePath)
 {
     setWindowTitle(UiTexts::applicationTitle());

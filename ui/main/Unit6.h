@@ -28,6 +28,9 @@ class TForm6 : public FramedWindow
 public:
     // The storage locations are derived from executablePath, the program's own path.
     TForm6(Dialogs &dialogs, const QString &executablePath, QWidget *parent = nullptr);
+    // With the start-up load's reads begun before, in the program's folder.
+    TForm6(Dialogs &dialogs, const QString &executablePath,
+           std::unique_ptr<StartUpReader> startUpReads, QWidget *parent = nullptr);
     ~TForm6() override;
 
     // Controls
