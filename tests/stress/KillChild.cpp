@@ -44,6 +44,14 @@ void KillChild::run()
     ScriptedDialogs dialogs;
     dialogs.setFailureHandler([this](const QString &message) { fail(message); });
     m_dialogs = &dialogs;
+    // A kill inside a delete, between the memo file's removal and the list's write, leaves
+    // a list that still names the memo: the start-up load then says it can't open it.
+    const QStringList listed = ListFile::read(m_root + u"/prog/list"_s).entries;
+    if (!listed.isEmpty() && !hasMemoFile(listed.constFirst())) {
+        dialogs.expect(Kind::Error,
+                       u"ファイル "_s + m_root + u'/' + memoFile(listed.constFirst())
+                           + u" は開けません。 指定されたファイルが見つかりません。 "_s);
+    }
 
     TForm6 main(dialogs, m_root + u"/prog/pennroy"_s);
     Form6 = &main;
@@ -133,18 +141,28 @@ QString KillChild::pickTitle(bool listed, bool withFile)
     QStringList fitting;
     const QStringList entries = m_main->ListBox1->entries();
     for (const QString &title : titlePool) {
-        const bool hasFile
-            = FolderState::fingerprintOf(m_root + u'/' + memoFile(title)) != FolderState::absent();
+        const bool hasFile = hasMemoFile(title);
         if (entries.contains(title) == listed && hasFile == withFile)
             fitting.append(title);
     }
     return fitting.isEmpty() ? QString() : fitting.at(m_random.bounded(int(fitting.size())));
 }
 
+bool KillChild::hasMemoFile(const QString &title) const
+{
+    return FolderState::fingerprintOf(m_root + u'/' + memoFile(title)) != FolderState::absent();
+}
+
+// An entry whose memo file exists (a kill inside a delete may have left one without); -1
+// when there is none.
 int KillChild::pickEntryWithFile()
 {
-    const int count = m_main->ListBox1->count();
-    return count == 0 ? -1 : m_random.bounded(count);
+    QList<int> withFile;
+    for (int row = 0; row < m_main->ListBox1->count(); ++row) {
+        if (hasMemoFile(m_main->ListBox1->entry(row)))
+            withFile.append(row);
+    }
+    return withFile.isEmpty() ? -1 : withFile.at(m_random.bounded(int(withFile.size())));
 }
 
 void KillChild::runCommand(const QString &name, const QList<WriteJournal::Change> &changes,
@@ -199,8 +217,7 @@ bool KillChild::saveOverwrite()
 bool KillChild::overwrite()
 {
     const QString title = titlePool.at(m_random.bounded(int(titlePool.size())));
-    const bool hasFile
-        = FolderState::fingerprintOf(m_root + u'/' + memoFile(title)) != FolderState::absent();
+    const bool hasFile = hasMemoFile(title);
     m_main->Edit1->setText(title);
     typeBody();
     QStringList entries = m_main->ListBox1->entries();
@@ -221,8 +238,7 @@ bool KillChild::switchWithSave()
     if (picked < 0)
         return false;
     const QString title = titlePool.at(m_random.bounded(int(titlePool.size())));
-    const bool hasFile
-        = FolderState::fingerprintOf(m_root + u'/' + memoFile(title)) != FolderState::absent();
+    const bool hasFile = hasMemoFile(title);
     m_main->Edit1->setText(title);
     typeBody();
     QList<WriteJournal::Change> changes

@@ -48,6 +48,7 @@ private:
     QString randomBody();
     void typeBody();
     QString pickTitle(bool listed, bool withFile);
+    bool hasMemoFile(const QString &title) const;
     int pickEntryWithFile();
 
     QString m_root;
