@@ -8,9 +8,17 @@
 #include <QThread>
 
 StartUpReader::StartUpReader(const QString &programDirectory)
-    : m_pending(std::async(std::launch::async, &StartUpReader::readAll, programDirectory,
-                           QThread::currentThread()))
 {
+    std::promise<Reads> answers;
+    m_pending = answers.get_future();
+    m_thread = std::thread([programDirectory, answers = std::move(answers),
+                            owner = QThread::currentThread()]() mutable {
+        try {
+            answers.set_value(readAll(programDirectory, owner));
+        } catch (...) {
+            answers.set_exception(std::current_exception());
+        }
+    });
 }
 
 StartUpReader::~StartUpReader()
@@ -81,8 +89,8 @@ MemoDocument StartUpReader::memo(const QString &memoPath)
 
 void StartUpReader::finish()
 {
-    if (m_pending.valid())
-        m_pending.wait();
+    if (m_thread.joinable())
+        m_thread.join();
     m_pending = {};
     m_reads.reset();
 }

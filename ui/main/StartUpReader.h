@@ -8,6 +8,7 @@
 #include <exception>
 #include <future>
 #include <optional>
+#include <thread>
 
 // The start-up load's two reads, the list file and the first memo in it, begun on a thread
 // of their own as soon as the main window starts being built, so that the disk and the RTF
@@ -43,6 +44,9 @@ private:
     static Reads readAll(const QString &programDirectory, QThread *owner);
     Reads &reads();
 
+    // The answers are taken as soon as the thread has them; the thread itself is joined
+    // only when the reads are finished.
     std::future<Reads> m_pending;
+    std::thread m_thread;
     std::optional<Reads> m_reads;
 };
