@@ -218,75 +218,34 @@ const KeywordEntry *findKeyword(std::string_view name)
     return it != std::end(keywords) && it->name == name ? it : nullptr;
 }
 
-// Code pages of the font charsets, as Windows maps them.
+// Code pages of the font charsets, as Windows maps them, sorted by charset. The symbol
+// charset (1, "default") and unknown charsets take the document's code page.
+struct CharsetCodePage
+{
+    int charset;
+    int codePage;
+};
+
+constexpr CharsetCodePage charsetCodePages[] = {
+    {0, 1252},   {2, 42},     {77, 10000}, {78, 10001}, {79, 10003}, {80, 10008},
+    {81, 10002}, {83, 10005}, {84, 10004}, {85, 10006}, {86, 10081}, {87, 10021},
+    {88, 10029}, {89, 10007}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},
+    {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
+    {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {254, 437},  {255, 850},
+};
+
+static_assert(std::is_sorted(std::begin(charsetCodePages), std::end(charsetCodePages),
+                             [](const CharsetCodePage &a, const CharsetCodePage &b) {
+                                 return a.charset < b.charset;
+                             }));
+
 int codePageOfCharset(int charset, int documentCodePage)
 {
-    switch (charset) {
-    case 0:
-        return 1252;
-    case 1:
-        return documentCodePage;
-    case 2:
-        return 42;
-    case 77:
-        return 10000;
-    case 78:
-        return 10001;
-    case 79:
-        return 10003;
-    case 80:
-        return 10008;
-    case 81:
-        return 10002;
-    case 83:
-        return 10005;
-    case 84:
-        return 10004;
-    case 85:
-        return 10006;
-    case 86:
-        return 10081;
-    case 87:
-        return 10021;
-    case 88:
-        return 10029;
-    case 89:
-        return 10007;
-    case 128:
-        return 932;
-    case 129:
-        return 949;
-    case 130:
-        return 1361;
-    case 134:
-        return 936;
-    case 136:
-        return 950;
-    case 161:
-        return 1253;
-    case 162:
-        return 1254;
-    case 163:
-        return 1258;
-    case 177:
-        return 1255;
-    case 178:
-        return 1256;
-    case 186:
-        return 1257;
-    case 204:
-        return 1251;
-    case 222:
-        return 874;
-    case 238:
-        return 1250;
-    case 254:
-        return 437;
-    case 255:
-        return 850;
-    default:
-        return documentCodePage;
-    }
+    const auto *it = std::lower_bound(
+        std::begin(charsetCodePages), std::end(charsetCodePages), charset,
+        [](const CharsetCodePage &entry, int key) { return entry.charset < key; });
+    return it != std::end(charsetCodePages) && it->charset == charset ? it->codePage
+                                                                      : documentCodePage;
 }
 
 int hexValue(char c)
@@ -326,9 +285,25 @@ public:
 private:
     void openGroup();
     bool closeGroup(); // false once the header group is closed
+    // A control word at the current position: a backslash and letters, an optional "-"
+    // before digits, the digits, and one delimiting space.
+    struct ControlWord
+    {
+        std::string_view name;
+        bool hasParam = false;
+        bool negative = false;
+        qint64 magnitude = 0; // clamped, so a huge number can neither overflow nor wrap
+        qsizetype end = 0;
+    };
+    ControlWord scanControlWord() const;
     void controlWord();
     void controlSymbol();
     void dispatch(const KeywordEntry *entry, bool hasParam, int param);
+    // The word right after \*: true when it was taken as the group's destination.
+    bool starredWord(Word word);
+    // A word inside the font table, the colour table or a skipped or object group.
+    void destinationWord(Word word, int param);
+    void bodyWord(const KeywordEntry *entry, bool hasParam, int param);
     void textBytes();
     void skipBinary(qint64 count);
     // In \uc fallback skipping, consumes one character's worth of input; true when it did.
@@ -494,25 +469,10 @@ bool Parser::consumeSkipped()
         m_pos += 2;
         return true;
     }
-    qsizetype p = m_pos + 1;
-    while (p < m_size && isLetter(m_data[p]))
-        ++p;
-    const std::string_view name(m_data + m_pos + 1, p - m_pos - 1);
-    qint64 param = 0;
-    bool negative = false;
-    if (p < m_size && m_data[p] == '-') {
-        negative = true;
-        ++p;
-    }
-    while (p < m_size && isDigit(m_data[p])) {
-        param = qMin<qint64>(param * 10 + (m_data[p] - '0'), Q_INT64_C(1) << 40);
-        ++p;
-    }
-    if (p < m_size && m_data[p] == ' ')
-        ++p;
-    m_pos = p;
-    if (name == "bin" && !negative)
-        skipBinary(param);
+    const ControlWord word = scanControlWord();
+    m_pos = word.end;
+    if (word.name == "bin" && !word.negative)
+        skipBinary(word.magnitude);
     return true;
 }
 
@@ -613,65 +573,80 @@ void Parser::controlSymbol()
     }
 }
 
-void Parser::controlWord()
+Parser::ControlWord Parser::scanControlWord() const
 {
+    ControlWord word;
     qsizetype p = m_pos + 1;
     while (p < m_size && isLetter(m_data[p]))
         ++p;
-    const std::string_view name(m_data + m_pos + 1, p - m_pos - 1);
-    bool hasParam = false;
-    bool negative = false;
-    qint64 param = 0;
+    word.name = std::string_view(m_data + m_pos + 1, p - m_pos - 1);
     if (p < m_size && m_data[p] == '-' && p + 1 < m_size && isDigit(m_data[p + 1])) {
-        negative = true;
+        word.negative = true;
         ++p;
     }
     while (p < m_size && isDigit(m_data[p])) {
-        hasParam = true;
-        // Clamped, so a huge number can neither overflow nor wrap into a small one.
-        param = qMin<qint64>(param * 10 + (m_data[p] - '0'), Q_INT64_C(1) << 40);
+        word.hasParam = true;
+        word.magnitude = qMin<qint64>(word.magnitude * 10 + (m_data[p] - '0'), Q_INT64_C(1) << 40);
         ++p;
     }
     if (p < m_size && m_data[p] == ' ')
         ++p;
-    m_pos = p;
-    if (name == "bin") {
+    word.end = p;
+    return word;
+}
+
+void Parser::controlWord()
+{
+    const ControlWord word = scanControlWord();
+    m_pos = word.end;
+    if (word.name == "bin") {
         // The data is raw bytes whatever they look like, also inside skipped groups.
-        if (!negative)
-            skipBinary(param);
+        if (!word.negative)
+            skipBinary(word.magnitude);
         return;
     }
     if (m_overflow > 0)
         return;
-    if (negative)
-        param = -param;
+    const qint64 param = word.negative ? -word.magnitude : word.magnitude;
     const int value
         = int(qBound<qint64>(-(Q_INT64_C(1) << 31) + 1, param, (Q_INT64_C(1) << 31) - 1));
-    dispatch(name.size() <= 32 ? findKeyword(name) : nullptr, hasParam, value);
+    dispatch(word.name.size() <= 32 ? findKeyword(word.name) : nullptr, word.hasParam, value);
 }
 
 void Parser::dispatch(const KeywordEntry *entry, bool hasParam, int param)
 {
     const Word word = entry ? entry->word : Word::Unknown;
-    Group &g = group();
-    if (g.starred) {
-        g.starred = false;
-        if (word == Word::Ud) {
-            if (g.destination == Destination::Skip)
-                return;
-            g.destination = Destination::Body;
-            return;
-        }
-        if (word != Word::FontTable && word != Word::ColorTable) {
-            flushBytes();
-            g.destination = Destination::Skip;
-            return;
-        }
-    }
-
+    if (group().starred && starredWord(word))
+        return;
     flushBytes();
+    if (group().destination == Destination::Body)
+        bodyWord(entry, hasParam, param);
+    else
+        destinationWord(word, param);
+}
 
+bool Parser::starredWord(Word word)
+{
+    Group &g = group();
+    g.starred = false;
+    if (word == Word::Ud) {
+        // The Unicode twin of an \upr pair is read, unless its group is skipped already.
+        if (g.destination != Destination::Skip)
+            g.destination = Destination::Body;
+        return true;
+    }
+    if (word == Word::FontTable || word == Word::ColorTable)
+        return false;
+    flushBytes();
+    g.destination = Destination::Skip;
+    return true;
+}
+
+void Parser::destinationWord(Word word, int param)
+{
+    Group &g = group();
     switch (g.destination) {
+    case Destination::Body:
     case Destination::Skip:
         return;
     case Destination::Object:
@@ -714,10 +689,13 @@ void Parser::dispatch(const KeywordEntry *entry, bool hasParam, int param)
         default:
             return;
         }
-    case Destination::Body:
-        break;
     }
+}
 
+void Parser::bodyWord(const KeywordEntry *entry, bool hasParam, int param)
+{
+    const Word word = entry ? entry->word : Word::Unknown;
+    Group &g = group();
     const int flag = hasParam && param == 0 ? 0 : 1;
     auto setStyle = [&g](quint8 style, bool on) {
         g.props.styles = on ? (g.props.styles | style) : (g.props.styles & ~style);

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -73,16 +74,9 @@ public:
     void putNumber(int value)
     {
         char digits[12];
-        int count = 0;
-        unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
-        if (value < 0)
-            put('-');
-        do {
-            digits[count++] = char('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude);
-        while (count)
-            put(digits[--count]);
+        const char *end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        for (const char *digit = digits; digit != end; ++digit)
+            put(*digit);
     }
     void putWord(const char *word, int value)
     {
@@ -280,18 +274,8 @@ void Writer::writeText(QStringView text)
         }
         // Control characters, and every unit code page 932 cannot give back unchanged.
         word("\\u");
-        const int value = qint16(c);
-        unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
-        if (value < 0)
-            *p++ = '-';
-        char digits[6];
-        int n = 0;
-        do {
-            digits[n++] = char('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude);
-        while (n)
-            *p++ = digits[--n];
+        // Room was reserved for the longest form, "-32768".
+        p = std::to_chars(p, p + 6, int(qint16(c))).ptr;
         *p++ = '?';
         needDelimiter = false;
         afterUnicode = true;

@@ -65,24 +65,24 @@ void TestRtfReader::text_data()
         << memoText;
 
     // Code pages: the current font's charset decides, not \ansicpg alone.
-    QTest::newRow("C1 charset 128 font in a 1252 document")
+    QTest::newRow("charset 128 font in a 1252 document")
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fnil\\fcharset128 Arial "
                       "Unicode MS;}}\\f0\\'92\\'86\\'9a\\'a0}")
         << u"中國"_s;
-    QTest::newRow("C2 charset 204 is 1251")
+    QTest::newRow("charset 204 is 1251")
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fnil Times;}{\\f1\\fswiss"
                       "\\fcharset204 Arial;}}{\\f1 \\'d3\\'e2\\'e0\\'e6\\'e0\\'e5\\'ec\\'fb\\'e9 "
                       "\\'ea\\'eb\\'e8\\'e5\\'ed\\'f2!}}")
         << u"Уважаемый клиент!"_s;
-    QTest::newRow("C3 GBK font between code page 932 runs")
+    QTest::newRow("GBK font between code page 932 runs")
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fnil\\fcharset128 MS PGothic;}"
                       "{\\f2\\fnil\\fcharset134 SimSun;}}\\f0\\'92\\'86\\'95\\'b6\\f2\\'a1\\'a3"
                       "\\f0\\'82\\'a0}")
         << u"中文。あ"_s;
-    QTest::newRow("C4 charset 0 is 1252 in a 932 document") << QByteArray(
+    QTest::newRow("charset 0 is 1252 in a 932 document") << QByteArray(
         "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\\f0\\'e9}")
-                                                            << u"é"_s;
-    QTest::newRow("C5 no \\ansicpg, \\deff1, charset 128 font inside a group")
+                                                         << u"é"_s;
+    QTest::newRow("no \\ansicpg, \\deff1, charset 128 font inside a group")
         << QByteArray("{\\rtf1\\ansi\\deff1{\\fonttbl{\\f1\\froman Times;}{\\f6\\fmodern"
                       "\\fcharset128 MS Gothic;}}{\\dbch\\f6 \\'83\\'5d\\'83\\'8b\\'83\\'51\\'81"
                       "\\'69\\'82\\'66\\'82\\'67\\'82\\'70\\'81\\'6a}}")
@@ -97,21 +97,20 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\cpg1251 X;}}\\f0\\'c0}") << u"А"_s;
 
     // Double-byte characters in every shape they arrive in.
-    QTest::newRow("D1 two escapes per character") << memo("\\'82\\'a0\\'82\\'a2") << u"あい"_s;
-    QTest::newRow("D2 trail bytes \\ { }")
+    QTest::newRow("two escapes per character") << memo("\\'82\\'a0\\'82\\'a2") << u"あい"_s;
+    QTest::newRow("trail bytes \\ { }")
         << memo("\\'95\\'5c\\'83\\'5c\\'94\\'5c\\'97\\'5c\\'8f\\'5c\\'90\\'5c\\'8d\\'5c\\'96"
                 "\\'7b\\'83\\'7b\\'83\\'7d")
         << u"表ソ能予十申構本ボマ"_s;
-    QTest::newRow("D3 escaped lead, literal trail") << memo("\\'83e\\'83X\\'83g") << u"テスト"_s;
-    QTest::newRow("D4 escaped lead, \\\\ as trail") << memo("\\'95\\\\") << u"表"_s;
-    QTest::newRow("D5 raw bytes, trails \\ { }")
+    QTest::newRow("escaped lead, literal trail") << memo("\\'83e\\'83X\\'83g") << u"テスト"_s;
+    QTest::newRow("escaped lead, \\\\ as trail") << memo("\\'95\\\\") << u"表"_s;
+    QTest::newRow("raw bytes, trails \\ { }")
         << memo("\x95\\\x83\\\x96{\x83{\x83}") << u"表ソ本ボマ"_s;
-    QTest::newRow("D6 CR LF between the halves") << memo("\\'82\r\n\\'a0") << u"あ"_s;
-    QTest::newRow("D6 raw halves around CR LF") << memo("\x82\r\n\xa0") << u"あ"_s;
-    QTest::newRow("D7 half-width katakana are single bytes") << memo("\\'b1\\'b2\\'b3") << u"ｱｲｳ"_s;
-    QTest::newRow("D8 Windows-only codes")
-        << memo("\\'87\\'6f\\'81\\'60\\'fa\\'40") << u"㎜\uFF5Eⅰ"_s;
-    QTest::newRow("D9 lone lead before \\par") << memo("\\'82\\par x") << u"\uFFFD\u2029x"_s;
+    QTest::newRow("CR LF between the halves") << memo("\\'82\r\n\\'a0") << u"あ"_s;
+    QTest::newRow("raw halves around CR LF") << memo("\x82\r\n\xa0") << u"あ"_s;
+    QTest::newRow("half-width katakana are single bytes") << memo("\\'b1\\'b2\\'b3") << u"ｱｲｳ"_s;
+    QTest::newRow("Windows-only codes") << memo("\\'87\\'6f\\'81\\'60\\'fa\\'40") << u"㎜\uFF5Eⅰ"_s;
+    QTest::newRow("lone lead before \\par") << memo("\\'82\\par x") << u"\uFFFD\u2029x"_s;
     QTest::newRow("lone lead before a group") << memo("\\'82{x}") << u"\uFFFDx"_s;
     // A page of escapes, one single-byte character first so pairs straddle any boundary
     // inside the run; the last lead's trail comes as a raw byte, and \\ after it is itself.
@@ -120,43 +119,42 @@ void TestRtfReader::text_data()
         << u"ｱ"_s + u"あ"_s.repeated(300) + u"ｕ\\"_s;
 
     // \uN and the fallback that follows it.
-    QTest::newRow("U1 \\uN?") << memo("\\u12354?\\u12356?") << u"あい"_s;
-    QTest::newRow("U2 negative and above 32767") << memo("\\u-225?\\u65311?") << u"\uFF1F\uFF1F"_s;
-    QTest::newRow("U3 surrogate pair") << memo("\\u-10179?\\u-8704?") << u"😀"_s;
-    QTest::newRow("U4 lone high surrogate, \\uc0")
+    QTest::newRow("\\uN?") << memo("\\u12354?\\u12356?") << u"あい"_s;
+    QTest::newRow("negative and above 32767") << memo("\\u-225?\\u65311?") << u"\uFF1F\uFF1F"_s;
+    QTest::newRow("surrogate pair") << memo("\\u-10179?\\u-8704?") << u"😀"_s;
+    QTest::newRow("lone high surrogate, \\uc0")
         << memo("\\uc0 hi \\u-10240  here") << u"hi \uFFFD here"_s;
     QTest::newRow("high surrogate ends the document")
         << QByteArray("{\\rtf1 a\\u-10179}") << u"a\uFFFD"_s;
     QTest::newRow("lone low surrogate") << memo("a\\u-8704?b") << u"a\uFFFDb"_s;
     QTest::newRow("high surrogate then text") << memo("\\u-10179?x\\u-8704?") << u"\uFFFDx\uFFFD"_s;
-    QTest::newRow("U5 \\uc2 skips both escapes")
-        << memo("\\uc2\\u24180\\'94\\'4e abc") << u"年 abc"_s;
-    QTest::newRow("U6 \\uc0 skips nothing") << memo("\\uc0\\u12354 x") << u"あx"_s;
-    QTest::newRow("U7 delimiter space is not counted") << memo("\\u12354  x") << u"あx"_s;
-    QTest::newRow("U8 \\uc is scoped by the group") << memo("{\\uc2 A}\\u233?B") << u"AéB"_s;
-    QTest::newRow("U9 brace ends the skip") << memo("{\\u12354}x") << u"あx"_s;
-    QTest::newRow("U10 escape as fallback") << memo("\\uc1\\u12354\\'3f") << u"あ"_s;
+    QTest::newRow("\\uc2 skips both escapes") << memo("\\uc2\\u24180\\'94\\'4e abc") << u"年 abc"_s;
+    QTest::newRow("\\uc0 skips nothing") << memo("\\uc0\\u12354 x") << u"あx"_s;
+    QTest::newRow("delimiter space is not counted") << memo("\\u12354  x") << u"あx"_s;
+    QTest::newRow("\\uc is scoped by the group") << memo("{\\uc2 A}\\u233?B") << u"AéB"_s;
+    QTest::newRow("brace ends the skip") << memo("{\\u12354}x") << u"あx"_s;
+    QTest::newRow("escape as fallback") << memo("\\uc1\\u12354\\'3f") << u"あ"_s;
     QTest::newRow("control word counts as one skipped character")
         << memo("\\uc2\\u12354\\par\\par x") << u"あx"_s;
     QTest::newRow("\\bin and its data count as one skipped character")
         << memo("\\u12354\\bin3 }{\\x") << u"あx"_s;
-    QTest::newRow("U11 \\upr takes the \\ud branch")
+    QTest::newRow("\\upr takes the \\ud branch")
         << memo("\\upr{ab}{\\*\\ud{\\u12478?\\u12523?}}") << u"ゾル"_s;
-    QTest::newRow("U12 short hex escape") << memo("x\\u345\\'3?x") << u"xř?x"_s;
+    QTest::newRow("short hex escape") << memo("x\\u345\\'3?x") << u"xř?x"_s;
 
     // Destinations and binary data.
-    QTest::newRow("B1 \\bin data that looks like RTF")
+    QTest::newRow("\\bin data that looks like RTF")
         << QByteArray("{\\rtf1{\\*\\shprslt\\bin24 }{\\par MUST NOT IMPORT}}}text}") << u"text"_s;
-    QTest::newRow("B2 unknown ignorable destination") << memo("{\\*\\foo junk}ok") << u"ok"_s;
-    QTest::newRow("B2 unknown word keeps the text") << memo("{\\foo junk}ok") << u"junkok"_s;
-    QTest::newRow("B3 picture") << memo("{\\pict\\wmetafile8\\picw10\\pich10 0100090000}ok")
-                                << u"ok"_s;
-    QTest::newRow("B4 hyperlink field keeps its result")
+    QTest::newRow("unknown ignorable destination") << memo("{\\*\\foo junk}ok") << u"ok"_s;
+    QTest::newRow("unknown word keeps the text") << memo("{\\foo junk}ok") << u"junkok"_s;
+    QTest::newRow("picture") << memo("{\\pict\\wmetafile8\\picw10\\pich10 0100090000}ok")
+                             << u"ok"_s;
+    QTest::newRow("hyperlink field keeps its result")
         << memo("{\\field{\\*\\fldinst{HYPERLINK \"http://x\"}}{\\fldrslt{\\ul\\cf1 http://x}}}")
         << u"http://x"_s;
     QTest::newRow("field instruction without \\*")
         << memo("{\\field{\\fldinst PAGE}{\\fldrslt 7}}") << u"7"_s;
-    QTest::newRow("B5 bullet text regenerated from \\pn")
+    QTest::newRow("bullet text regenerated from \\pn")
         << memo("\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'B7}}Bullet\\par")
         << u"Bullet"_s;
     QTest::newRow("object keeps its result")
@@ -169,19 +167,19 @@ void TestRtfReader::text_data()
         << memo("{\\info{\\title \\'83\\'5e}}a") << u"a"_s;
 
     // Breaks and symbols.
-    QTest::newRow("P1 last \\par adds no paragraph")
+    QTest::newRow("last \\par adds no paragraph")
         << QByteArray("{\\rtf1 A\\par B\\par}") << u"A\u2029B"_s;
-    QTest::newRow("P2 two closing \\par leave one empty paragraph")
+    QTest::newRow("two closing \\par leave one empty paragraph")
         << QByteArray("{\\rtf1 A\\par\\par}") << u"A\u2029"_s;
     QTest::newRow("no \\par at all") << QByteArray("{\\rtf1 A}") << u"A"_s;
     QTest::newRow("last \\par followed by formatting only")
         << QByteArray("{\\rtf1 A\\par\\fs40\\b{\\i }\r\n}") << u"A"_s;
-    QTest::newRow("P3 \\line") << QByteArray("{\\rtf1 A\\line B\\par}") << u"A\u2028B"_s;
-    QTest::newRow("P4 \\tab and raw TAB") << QByteArray("{\\rtf1 a\\tab b\tc}") << u"a\tb\tc"_s;
-    QTest::newRow("P5 backslash CR is \\par")
+    QTest::newRow("\\line") << QByteArray("{\\rtf1 A\\line B\\par}") << u"A\u2028B"_s;
+    QTest::newRow("\\tab and raw TAB") << QByteArray("{\\rtf1 a\\tab b\tc}") << u"a\tb\tc"_s;
+    QTest::newRow("backslash CR is \\par")
         << QByteArray("{\\rtf1 A\\\rB\\\nC}") << u"A\u2029B\u2029C"_s;
-    QTest::newRow("P6 raw CR LF ignored") << QByteArray("{\\rtf1 ab\r\ncd}") << u"abcd"_s;
-    QTest::newRow("P7 control symbols")
+    QTest::newRow("raw CR LF ignored") << QByteArray("{\\rtf1 ab\r\ncd}") << u"abcd"_s;
+    QTest::newRow("control symbols")
         << QByteArray("{\\rtf1 a\\{b\\}c\\\\d\\~e\\_f\\-g}") << u"a{b}c\\d\u00A0e\u2011f\u00ADg"_s;
     QTest::newRow("page, sect, row and cell")
         << QByteArray("{\\rtf1 a\\page b\\sect c\\cell d\\row e}")
@@ -235,14 +233,14 @@ void TestRtfReader::formats_data()
         << QByteArray("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
                       "\\cf2 a\\cf1 b\\cf0 c\\cf9 d}")
         << u"- 12 #0000ff×1, - 12 #ff0000×1, - 12×2"_s;
-    QTest::newRow("C6 font name in code page 932")
+    QTest::newRow("font name in code page 932")
         << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82"
                       "\\'72 \\'96\\'be\\'92\\'a9;}}\\f0 a}")
         << u"ＭＳ 明朝 12×1"_s;
-    QTest::newRow("C7 font table without entry groups")
+    QTest::newRow("font table without entry groups")
         << QByteArray("{\\rtf1{\\fonttbl\\f0\\fnil Monospaced;\\f1\\fnil Tahoma;}\\f1 a\\f0 b}")
         << u"Tahoma 12×1, Monospaced 12×1"_s;
-    QTest::newRow("C7 \\fname and \\falt groups")
+    QTest::newRow("\\fname and \\falt groups")
         << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fswiss\\fcharset238{\\*\\fname Arial;}Arial CE;}"
                       "{\\f6 MS Gothic{\\*\\falt MS ????};}}\\f0 a\\f6 b}")
         << u"Arial CE 12×1, MS Gothic 12×1"_s;
