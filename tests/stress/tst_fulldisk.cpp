@@ -10,6 +10,7 @@
 #include "platform/widgets/ListBox.h"
 #include "store/ListFile.h"
 #include "tests/stress/FolderState.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ProgramWindows.h"
 
@@ -49,33 +50,6 @@ bool onSmallFileSystem(Fault fault)
 {
     return fault == Fault::DiskFull || fault == Fault::NoInodeLeft;
 }
-
-// Lowers the soft file-size limit for the span of one command. It binds every file this
-// process writes, the test log included, so it never lasts longer. With SIGXFSZ ignored a
-// write past the limit fails with EFBIG instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_saved;
-    void (*m_savedHandler)(int);
-};
 
 // A 64 KiB tmpfs with few inodes, mounted over the program folder, that the test fills up
 // to the page or the inode. Mounted in the test's own mount namespace.

@@ -5,6 +5,7 @@
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/ListBox.h"
 #include "tests/platform/files/AsNobody.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ProgramWindows.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -308,35 +309,6 @@ inline void typeIntoMemo(RichEdit *editor, const QString &text)
         QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
 }
-
-// A full disk: files may grow to only this many bytes until the object goes. Only the soft
-// limit is lowered, and SIGXFSZ ignored so that the write fails instead of the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        m_active = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-    bool isActive() const { return m_active; }
-
-private:
-    rlimit m_saved {};
-    void (*m_handler)(int) = SIG_DFL;
-    bool m_active = false;
-};
 
 // A program folder that the user nobody can use but whose list file it may not write.
 inline bool lockListFileFromNobody(const ProgramFolder &folder)
