@@ -296,13 +296,13 @@ bool TForm6::acceptTitle(const QString &title, const QString &whenEmpty)
 
 void TForm6::appendAndSave(const QString &title)
 {
-    const int selectedBefore = ListBox1->itemIndex();
     ListBox1->add(title);
     ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
     // The list never names a memo without a file: a failed write takes the entry out again.
+    // The selection stays on the title's entry, or on none when that was the one taken out.
     auto undoAppend = qScopeGuard([&] {
         ListBox1->removeAt(ListBox1->count() - 1);
-        ListBox1->setItemIndex(selectedBefore);
+        ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
     });
     RichEdit1->saveToFile(memoPath(title));
     undoAppend.dismiss();

@@ -151,7 +151,7 @@ private:
     // name may hold: no write ever leaves the memo folder.
     bool acceptTitle(const QString &title, const QString &whenEmpty);
     // Appends the title, selects its entry and writes the memo file; a failed write takes the
-    // entry out again and puts the selection back.
+    // entry out again and leaves the title's entry selected, if the list still has one.
     void appendAndSave(const QString &title);
     void deleteMemoFile(const QString &title);
 
