@@ -181,8 +181,14 @@ void RichEdit::setSelectionSize(int points)
 {
     QTextCharFormat size;
     size.setFontPointSize(points);
-    textCursor().mergeCharFormat(size);
-    if (!textCursor().hasSelection())
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.mergeCharFormat(size);
+    // An empty paragraph has no character to carry the size: what is typed there takes the
+    // paragraph's own character format.
+    cursor.mergeBlockCharFormat(size);
+    cursor.endEditBlock();
+    if (!cursor.hasSelection())
         mergeCurrentCharFormat(size);
 }
 

@@ -71,6 +71,8 @@ private slots:
     void copyAllSelectsAndCopiesEverything();
     void characterSizeSetsTheWholeMemo_data();
     void characterSizeSetsTheWholeMemo();
+    void characterSizeReachesEmptyParagraphs_data();
+    void characterSizeReachesEmptyParagraphs();
     void countCommand_data();
     void countCommand();
     void searchCommandShowsTheWindowAndKeepsItsState();
@@ -231,6 +233,39 @@ void TestEditingCommands::characterSizeSetsTheWholeMemo()
     QVERIFY(f.RichEdit1->verticalScrollBar()->value() <= f.RichEdit1->document()->documentMargin());
     QVERIFY(f.RichEdit1->modified());
     QVERIFY(w.dialogs.verify());
+}
+
+void TestEditingCommands::characterSizeReachesEmptyParagraphs_data()
+{
+    QTest::addColumn<int>("position"); // where the user types after the command, -1: the caret
+
+    // The memo: an empty paragraph, "abc", an empty paragraph, "def".
+    QTest::newRow("the caret, in the empty first paragraph") << -1;
+    QTest::newRow("the empty first paragraph, caret moved there") << 0;
+    QTest::newRow("an empty paragraph in the middle") << 5;
+    QTest::newRow("the end of a paragraph with text") << 4;
+    QTest::newRow("the end of the memo") << 9;
+}
+
+void TestEditingCommands::characterSizeReachesEmptyParagraphs()
+{
+    QFETCH(int, position);
+
+    ProgramFolder folder;
+    ProgramWindows w(folder);
+    w.start();
+    TForm6 &f = *w.main();
+    f.RichEdit1->setFocus();
+    f.RichEdit1->insertPlainText(u"\nabc\n\ndef"_s);
+
+    f.N12pt1->trigger();
+    if (position >= 0)
+        select(f, position, 0);
+    type(f, u"X"_s);
+
+    const QList<qreal> sizes = sizesOf(f.RichEdit1);
+    QCOMPARE(sizes, QList<qreal>(sizes.size(), 12.0));
+    QCOMPARE(f.RichEdit1->text().count(u'X'), 1);
 }
 
 void TestEditingCommands::countCommand_data()
