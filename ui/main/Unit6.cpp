@@ -6,6 +6,7 @@
 #include "platform/widgets/HandlerGuard.h"
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/ListBox.h"
+#include "platform/widgets/OneLineValidator.h"
 #include "store/ListFile.h"
 #include "store/MemoFolder.h"
 #include "store/MemoTitle.h"
@@ -91,6 +92,7 @@ void TForm6::createControls()
     fitFontToWidth(Label1);
     Edit1 = new QLineEdit(client);
     place(Edit1, 76, 8, 349, 21);
+    Edit1->setValidator(new OneLineValidator(Edit1));
     Label1->setBuddy(Edit1);
     Edit1->setAccessibleName(UiTexts::titleLabel());
 
