@@ -17,12 +17,14 @@
 #include "ui/search/Unit7.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTextDocument>
 
 TForm6 *Form6 = nullptr;
 
@@ -355,12 +357,7 @@ void TForm6::ListBox1Click()
     if (RichEdit1->modified() && askYes(UiTexts::askSave(), DialogType::Confirmation)) {
         if (!acceptTitle(title, UiTexts::enterTitle()))
             return;
-        const bool existed = MemoFolder::memoFileExists(dir, title);
-        RichEdit1->saveToFile(memoPath(title));
-        if (!existed) {
-            ListBox1->add(title);
-            writeListFile();
-        }
+        saveMemoBeingLeft(title);
     }
     if (ListBox1->itemIndex() >= 0) {
         const QString picked = ListBox1->entry(ListBox1->itemIndex());
@@ -368,6 +365,16 @@ void TForm6::ListBox1Click()
         Edit1->setText(picked);
     }
     RichEdit1->setModified(false);
+}
+
+void TForm6::saveMemoBeingLeft(const QString &title)
+{
+    const bool existed = MemoFolder::memoFileExists(dir, title);
+    RichEdit1->saveToFile(memoPath(title));
+    if (!existed) {
+        ListBox1->add(title);
+        writeListFile();
+    }
 }
 
 void TForm6::Button1Click()
@@ -587,8 +594,69 @@ void TForm6::Button3Click()
 {
     if (!askYes(UiTexts::askExit(), DialogType::Confirmation))
         return;
+    if (!askSaveBeforeLeaving())
+        return;
     writeListFile();
+    m_leaving = true;
     emit terminated();
+}
+
+bool TForm6::askSaveBeforeLeaving()
+{
+    const QString title = Edit1->text();
+    if (!RichEdit1->modified() || !askYes(UiTexts::askSave(), DialogType::Confirmation))
+        return true;
+    if (!acceptTitle(title, UiTexts::enterTitle()))
+        return false;
+    saveMemoBeingLeft(title);
+    return true;
+}
+
+void TForm6::closeEvent(QCloseEvent *event)
+{
+    if (!m_leaving && !settledForSessionEnd()) {
+        bool stay = true;
+        HandlerGuard(m_dialogs).run([&] { stay = !askSaveBeforeLeaving(); });
+        if (stay) {
+            event->ignore();
+            return;
+        }
+    }
+    m_leaving = true;
+    FramedWindow::closeEvent(event);
+}
+
+bool TForm6::FormSessionEnd(const std::function<bool()> &mayAsk)
+{
+    if (RichEdit1->modified()) {
+        if (mayAsk()) {
+            bool stay = true;
+            // A failed save keeps the program, and the session, waiting for the user.
+            HandlerGuard(m_dialogs).run([&] { stay = !askSaveBeforeLeaving(); });
+            if (stay)
+                return false;
+        } else {
+            // Nobody can be asked: the changes are kept under their title rather than lost.
+            // Without a title they can't be, and no box could say why a write failed.
+            const QString title = Edit1->text();
+            if (!MemoTitle::isEmpty(title) && MemoTitle::isValidFileName(title)) {
+                try {
+                    saveMemoBeingLeft(title);
+                } catch (const PlatformError &) {
+                }
+            }
+        }
+    }
+    // The close that ends the session asks nothing more, unless the memo changes before.
+    m_settledDocument = RichEdit1->document();
+    m_settledRevision = RichEdit1->document()->revision();
+    return true;
+}
+
+bool TForm6::settledForSessionEnd() const
+{
+    return m_settledDocument == RichEdit1->document()
+        && m_settledRevision == RichEdit1->document()->revision();
 }
 
 void TForm6::FormFrameLeftClick(FrameMessage &message)
@@ -600,7 +668,10 @@ void TForm6::FormFrameLeftClick(FrameMessage &message)
             if (m_dialogs.messageBox(this, UiTexts::askClose(), SystemButtons::YesNo)
                 != DialogButton::Yes)
                 return;
+            if (!askSaveBeforeLeaving())
+                return;
             writeListFile();
+            m_leaving = true;
             close();
         });
         return;
