@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QSessionManager>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -40,6 +41,15 @@ int main(int argc, char *argv[])
     ShortcutRouter shortcuts(mainWindow.shortcutActions());
     QObject::connect(&mainWindow, &TForm6::terminated, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // At log-off the session manager lets the window ask about a changed memo, or says that
+    // nobody may be asked now.
+    QObject::connect(
+        &application, &QGuiApplication::commitDataRequest, &mainWindow,
+        [&mainWindow](QSessionManager &manager) {
+            if (!mainWindow.FormSessionEnd([&manager] { return manager.allowsInteraction(); }))
+                manager.cancel();
+            manager.release();
+        });
 
     mainWindow.show();
     return QApplication::exec();

@@ -3,6 +3,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/richedit/DocumentText.h"
 #include "platform/richedit/MemoFileFormat.h"
+#include "platform/richedit/PastedContent.h"
 #include "platform/richedit/RtfReader.h"
 #include "platform/richedit/RtfWriter.h"
 
@@ -181,8 +182,14 @@ void RichEdit::setSelectionSize(int points)
 {
     QTextCharFormat size;
     size.setFontPointSize(points);
-    textCursor().mergeCharFormat(size);
-    if (!textCursor().hasSelection())
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.mergeCharFormat(size);
+    // An empty paragraph has no character to carry the size: what is typed there takes the
+    // paragraph's own character format.
+    cursor.mergeBlockCharFormat(size);
+    cursor.endEditBlock();
+    if (!cursor.hasSelection())
         mergeCurrentCharFormat(size);
 }
 
@@ -224,7 +231,9 @@ QMimeData *RichEdit::createMimeDataFromSelection() const
 
 bool RichEdit::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasFormat(rtfMimeType) || QTextEdit::canInsertFromMimeData(source);
+    // An image alone is nothing a memo can hold.
+    return source->hasFormat(rtfMimeType) || source->hasHtml()
+        || (source->hasText() && !source->text().isEmpty());
 }
 
 void RichEdit::insertFromMimeData(const QMimeData *source)
@@ -240,7 +249,16 @@ void RichEdit::insertFromMimeData(const QMimeData *source)
             return;
         }
     }
-    QTextEdit::insertFromMimeData(source);
+    // Other programs' rich content comes in as text with its character formats.
+    QTextDocumentFragment fragment;
+    if (source->hasHtml())
+        fragment = PastedContent::fromHtml(source->html());
+    else if (source->hasText())
+        fragment = PastedContent::fromPlainText(source->text());
+    else
+        return;
+    textCursor().insertFragment(fragment);
+    ensureCursorVisible();
 }
 
 void RichEdit::focusInEvent(QFocusEvent *event)

@@ -1,4 +1,5 @@
-"""A memo folder made on Windows opens as it was left; only a confirmed exit writes the list."""
+"""A memo folder made on Windows opens as it was left; only a confirmed exit writes the list;
+a changed memo is asked about on the way out."""
 
 import os
 
@@ -41,7 +42,7 @@ class StartupExit(ProgramTest):
         self.assertTrue(self.list_written(), "the exit did not write the list file")
         self.assertEqual(p.read("list"), LIST_BYTES)
 
-    def test_close_button_no_and_alt_f4_write_nothing(self):
+    def test_close_button_no_writes_nothing_and_alt_f4_asks_to_save_the_changed_memo(self):
         p = self.program
         memo_before = p.read("memo/" + TITLES[0])
         p.press(p.editor())
@@ -54,9 +55,13 @@ class StartupExit(ProgramTest):
         self.assertTrue(p.running(), "the program ended after No")
         self.assertTrue(p.editor_text().endswith("unsaved"))
 
+        self.assertEqual(p.read("memo/" + TITLES[0]), memo_before)
+
         p.press(p.editor())
         p.keys("alt+F4")
+        p.answer("メモが変更されています。保存しますか？", "はい(Y)")
         p.wait_exit()
+        self.assertIn(b"unsaved", p.read("memo/" + TITLES[0]))
+        # The title was listed already: the save leaves the list file alone.
         self.assertFalse(self.list_written(), "a plain close wrote the list file")
         self.assertEqual(p.read("list"), LIST_BYTES)
-        self.assertEqual(p.read("memo/" + TITLES[0]), memo_before)

@@ -329,6 +329,15 @@ bool KillChild::exportMemo()
     return true;
 }
 
+void KillChild::expectSaveQuestionDeclined()
+{
+    // A memo typed into by an earlier command is asked about; the exits here write the list
+    // file only.
+    if (m_main->RichEdit1->modified())
+        m_dialogs->expect(Kind::Question, u"メモが変更されています。保存しますか？"_s,
+                          DialogButton::Cancel);
+}
+
 bool KillChild::exitWithYes()
 {
     ListBox *list = m_main->ListBox1;
@@ -338,6 +347,7 @@ bool KillChild::exitWithYes()
         m_main->N31->trigger();
     }
     m_dialogs->expect(Kind::Question, u"終了します"_s, DialogButton::Yes);
+    expectSaveQuestionDeclined();
     runCommand(u"exit"_s, {listChange(list->entries())}, [this] { m_main->Button3->click(); });
     return true;
 }
@@ -350,6 +360,7 @@ bool KillChild::closeWithYes()
         m_main->N32->trigger();
     }
     m_dialogs->expect(Kind::SystemBox, u"終了しますか？"_s, DialogButton::Yes);
+    expectSaveQuestionDeclined();
     runCommand(u"close button"_s, {listChange(list->entries())},
                [this] { m_main->framePress(HTCLOSE); });
     if (m_main->isVisible())

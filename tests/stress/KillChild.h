@@ -36,6 +36,7 @@ private:
     bool exportMemo();
     bool exitWithYes();
     bool closeWithYes();
+    void expectSaveQuestionDeclined();
 
     void runCommand(const QString &name, const QList<WriteJournal::Change> &changes,
                     const std::function<void()> &trigger);

@@ -390,9 +390,10 @@ void tst_FullDisk::saveNew()
         QCOMPARE(w->ListBox1->entries(), entriesBefore + QStringList {title});
         QCOMPARE(w->ListBox1->itemIndex(), entriesBefore.size());
     } else {
-        // No entry names a memo whose file could not be written.
+        // No entry names a memo whose file could not be written; the new title had none,
+        // so nothing is selected.
         QCOMPARE(w->ListBox1->entries(), entriesBefore);
-        QCOMPARE(w->ListBox1->itemIndex(), 0);
+        QCOMPARE(w->ListBox1->itemIndex(), -1);
     }
     QCOMPARE(differences(expected, program.files()), QString());
     QVERIFY(w->RichEdit1->modified());

@@ -6,6 +6,7 @@
 #include "platform/widgets/HandlerGuard.h"
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/ListBox.h"
+#include "platform/widgets/OneLineValidator.h"
 #include "store/ListFile.h"
 #include "store/MemoFolder.h"
 #include "store/MemoTitle.h"
@@ -16,12 +17,14 @@
 #include "ui/search/Unit7.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTextDocument>
 
 TForm6 *Form6 = nullptr;
 
@@ -91,6 +94,7 @@ void TForm6::createControls()
     fitFontToWidth(Label1);
     Edit1 = new QLineEdit(client);
     place(Edit1, 76, 8, 349, 21);
+    Edit1->setValidator(new OneLineValidator(Edit1));
     Label1->setBuddy(Edit1);
     Edit1->setAccessibleName(UiTexts::titleLabel());
 
@@ -296,13 +300,13 @@ bool TForm6::acceptTitle(const QString &title, const QString &whenEmpty)
 
 void TForm6::appendAndSave(const QString &title)
 {
-    const int selectedBefore = ListBox1->itemIndex();
     ListBox1->add(title);
     ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
     // The list never names a memo without a file: a failed write takes the entry out again.
+    // The selection stays on the title's entry, or on none when that was the one taken out.
     auto undoAppend = qScopeGuard([&] {
         ListBox1->removeAt(ListBox1->count() - 1);
-        ListBox1->setItemIndex(selectedBefore);
+        ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
     });
     RichEdit1->saveToFile(memoPath(title));
     undoAppend.dismiss();
@@ -353,12 +357,7 @@ void TForm6::ListBox1Click()
     if (RichEdit1->modified() && askYes(UiTexts::askSave(), DialogType::Confirmation)) {
         if (!acceptTitle(title, UiTexts::enterTitle()))
             return;
-        const bool existed = MemoFolder::memoFileExists(dir, title);
-        RichEdit1->saveToFile(memoPath(title));
-        if (!existed) {
-            ListBox1->add(title);
-            writeListFile();
-        }
+        saveMemoBeingLeft(title);
     }
     if (ListBox1->itemIndex() >= 0) {
         const QString picked = ListBox1->entry(ListBox1->itemIndex());
@@ -366,6 +365,16 @@ void TForm6::ListBox1Click()
         Edit1->setText(picked);
     }
     RichEdit1->setModified(false);
+}
+
+void TForm6::saveMemoBeingLeft(const QString &title)
+{
+    const bool existed = MemoFolder::memoFileExists(dir, title);
+    RichEdit1->saveToFile(memoPath(title));
+    if (!existed) {
+        ListBox1->add(title);
+        writeListFile();
+    }
 }
 
 void TForm6::Button1Click()
@@ -585,8 +594,69 @@ void TForm6::Button3Click()
 {
     if (!askYes(UiTexts::askExit(), DialogType::Confirmation))
         return;
+    if (!askSaveBeforeLeaving())
+        return;
     writeListFile();
+    m_leaving = true;
     emit terminated();
+}
+
+bool TForm6::askSaveBeforeLeaving()
+{
+    const QString title = Edit1->text();
+    if (!RichEdit1->modified() || !askYes(UiTexts::askSave(), DialogType::Confirmation))
+        return true;
+    if (!acceptTitle(title, UiTexts::enterTitle()))
+        return false;
+    saveMemoBeingLeft(title);
+    return true;
+}
+
+void TForm6::closeEvent(QCloseEvent *event)
+{
+    if (!m_leaving && !settledForSessionEnd()) {
+        bool stay = true;
+        HandlerGuard(m_dialogs).run([&] { stay = !askSaveBeforeLeaving(); });
+        if (stay) {
+            event->ignore();
+            return;
+        }
+    }
+    m_leaving = true;
+    FramedWindow::closeEvent(event);
+}
+
+bool TForm6::FormSessionEnd(const std::function<bool()> &mayAsk)
+{
+    if (RichEdit1->modified()) {
+        if (mayAsk()) {
+            bool stay = true;
+            // A failed save keeps the program, and the session, waiting for the user.
+            HandlerGuard(m_dialogs).run([&] { stay = !askSaveBeforeLeaving(); });
+            if (stay)
+                return false;
+        } else {
+            // Nobody can be asked: the changes are kept under their title rather than lost.
+            // Without a title they can't be, and no box could say why a write failed.
+            const QString title = Edit1->text();
+            if (!MemoTitle::isEmpty(title) && MemoTitle::isValidFileName(title)) {
+                try {
+                    saveMemoBeingLeft(title);
+                } catch (const PlatformError &) {
+                }
+            }
+        }
+    }
+    // The close that ends the session asks nothing more, unless the memo changes before.
+    m_settledDocument = RichEdit1->document();
+    m_settledRevision = RichEdit1->document()->revision();
+    return true;
+}
+
+bool TForm6::settledForSessionEnd() const
+{
+    return m_settledDocument == RichEdit1->document()
+        && m_settledRevision == RichEdit1->document()->revision();
 }
 
 void TForm6::FormFrameLeftClick(FrameMessage &message)
@@ -598,7 +668,10 @@ void TForm6::FormFrameLeftClick(FrameMessage &message)
             if (m_dialogs.messageBox(this, UiTexts::askClose(), SystemButtons::YesNo)
                 != DialogButton::Yes)
                 return;
+            if (!askSaveBeforeLeaving())
+                return;
             writeListFile();
+            m_leaving = true;
             close();
         });
         return;

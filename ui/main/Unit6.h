@@ -2,8 +2,10 @@
 
 #include "platform/widgets/FramedWindow.h"
 
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Dialogs;
@@ -15,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QTextDocument;
 class RichEdit;
 class StartUpReader;
 
@@ -103,6 +106,9 @@ public:
 
     // Exit
     void Button3Click();
+    // The session ends (log-off, shut-down). mayAsk asks the session manager whether the user
+    // may be asked now. False when the session should wait: the user chose to stay.
+    bool FormSessionEnd(const std::function<bool()> &mayAsk);
 
     // Forwarding handlers
     void N1Click();
@@ -135,6 +141,9 @@ signals:
 
 protected:
     void FormFrameLeftClick(FrameMessage &message) override;
+    // Every close of the window that no confirmed way out has settled asks about a changed
+    // memo first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
@@ -151,9 +160,18 @@ private:
     // name may hold: no write ever leaves the memo folder.
     bool acceptTitle(const QString &title, const QString &whenEmpty);
     // Appends the title, selects its entry and writes the memo file; a failed write takes the
-    // entry out again and puts the selection back.
+    // entry out again and leaves the title's entry selected, if the list still has one.
     void appendAndSave(const QString &title);
     void deleteMemoFile(const QString &title);
+    // The switch command's saving steps for the memo being left: the memo file of the title,
+    // then, for a title that had no file, its entry at the end of the list and the list file.
+    void saveMemoBeingLeft(const QString &title);
+    // The switch command's question about a changed memo, asked on the way out. False when
+    // the program stays: the user said Yes for a memo without a usable title.
+    bool askSaveBeforeLeaving();
+    // True while the editor holds what the session's end already asked about or saved: the
+    // close that ends the session then asks nothing more.
+    bool settledForSessionEnd() const;
 
     Dialogs &m_dialogs;
     // The start-up load's reads, begun before the controls are built.
@@ -161,6 +179,11 @@ private:
     QString filename;
     QString listdir;
     QString dir;
+    // A way out has asked its questions and goes on; the close that follows asks nothing.
+    bool m_leaving = false;
+    // The editor's document and its revision when the session's end settled the memo.
+    QPointer<QTextDocument> m_settledDocument;
+    int m_settledRevision = -1;
 };
 
 extern TForm6 *Form6;

@@ -6,6 +6,7 @@
 #include "platform/widgets/HandlerGuard.h"
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/ListBox.h"
+#include "platform/widgets/OneLineValidator.h"
 #include "store/MemoFolder.h"
 #include "store/StorageLocations.h"
 #include "ui/UiTexts.h"
@@ -39,6 +40,7 @@ TForm7::TForm7(Dialogs &dialogs, QWidget *parent)
     Label1->setGeometry(8, 12, 48, 13);
     Edit1 = new QLineEdit(client);
     Edit1->setGeometry(62, 8, 264, 21);
+    Edit1->setValidator(new OneLineValidator(Edit1));
     Label1->setBuddy(Edit1);
     Edit1->setAccessibleName(UiTexts::searchLabel());
     CheckBox1 = new QCheckBox(UiTexts::searchAllMemos(), client);

@@ -4,10 +4,13 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -66,6 +69,8 @@ private slots:
     void copyPutsRtfAndSizesSurviveAPaste_data();
     void copyPutsRtfAndSizesSurviveAPaste();
     void pasteTakesRtfFromAnotherProgram();
+    void pasteKeepsOnlyWhatAMemoHolds_data();
+    void pasteKeepsOnlyWhatAMemoHolds();
 };
 
 void TestRichEdit::modifiedFlag_data()
@@ -318,6 +323,82 @@ void TestRichEdit::pasteTakesRtfFromAnotherProgram()
     cursor.setPosition(4);
     QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Normal));
     QVERIFY(editor.modified());
+}
+
+void TestRichEdit::pasteKeepsOnlyWhatAMemoHolds_data()
+{
+    QTest::addColumn<QString>("html"); // null: the clipboard has only the text
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("boldAt"); // a character that stays bold, -1 for none
+
+    QTest::newRow("table: cells by tabs, rows by line breaks")
+        << u"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>"_s
+        << u"a b c d"_s << u"a\tb\r\nc\td"_s << -1;
+    QTest::newRow("text around a table")
+        << u"<p>top</p><table><tr><td>a</td><td>b</td></tr></table><p>bottom</p>"_s << u"x"_s
+        << u"top\r\na\tb\r\nbottom"_s << -1;
+    QTest::newRow("merged cell and a cell of two paragraphs")
+        << u"<table><tr><td colspan=2>wide</td></tr><tr><td><p>x</p><p>y</p></td><td>z</td></tr>"
+           "</table>"_s
+        << u"x"_s << u"wide\t\r\nx y\tz"_s << -1;
+    QTest::newRow("nested list: one item a line")
+        << u"<ul><li>one</li><li>two<ul><li>inner</li></ul></li></ul><ol><li>three</li></ol>"_s
+        << u"x"_s << u"one\r\ntwo\r\ninner\r\nthree"_s << -1;
+    QTest::newRow("images left out, a line of only an image too")
+        << u"<p>before <img src=\"x.png\"> after</p><p><img src=\"y.png\"></p><p>end</p>"_s
+        << u"x"_s << u"before  after\r\nend"_s << -1;
+    // As Chromium puts a copied table on the clipboard.
+    QTest::newRow("browser: meta charset, table with bold header")
+        << u"<meta charset='utf-8'><table style=\"border-collapse: collapse;\"><tbody><tr>"
+           "<td><b>名前</b></td><td>値</td></tr><tr><td>x</td><td>1</td></tr></tbody></table>"_s
+        << u"名前\t値\nx\t1"_s << u"名前\t値\r\nx\t1"_s << 0;
+    // As Firefox puts a selection on the clipboard.
+    QTest::newRow("browser: fragment markers, a link and a list")
+        << u"<html><body>\n<!--StartFragment--><p>Hello <b>world</b> <a href=\"https://example."
+           "org/\">link</a></p><ul><li>a</li><li>b</li></ul><!--EndFragment-->\n</body>\n"
+           "</html>"_s
+        << u"x"_s << u"Hello world link\r\na\r\nb"_s << 6;
+    QTest::newRow("plain text: object characters left out")
+        << QString() << u"a\uFFFCb\uFDD0c\uFDD1d"_s << u"abcd"_s << -1;
+}
+
+void TestRichEdit::pasteKeepsOnlyWhatAMemoHolds()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, plain);
+    QFETCH(QString, expected);
+    QFETCH(int, boldAt);
+
+    auto *data = new QMimeData;
+    if (!html.isNull())
+        data->setHtml(html);
+    data->setText(plain);
+    QApplication::clipboard()->setMimeData(data);
+
+    RichEdit editor;
+    editor.paste();
+
+    QCOMPARE(editor.text(), expected);
+    const QString raw = editor.document()->toRawText();
+    for (const QChar object : {QChar(0xFFFC), QChar(0xFDD0), QChar(0xFDD1)})
+        QVERIFY2(!raw.contains(object), qPrintable(QString::number(object.unicode(), 16)));
+    QVERIFY(editor.document()->rootFrame()->childFrames().isEmpty());
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next())
+        QVERIFY(!block.textList());
+    if (boldAt >= 0) {
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(boldAt + 1);
+        QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
+    }
+
+    // Saved and read back, the memo has the same text.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"memo"_s);
+    editor.saveToFile(file);
+    RichEdit reloaded;
+    reloaded.loadFromFile(file);
+    QCOMPARE(reloaded.text(), expected);
 }
 
 QTEST_MAIN(TestRichEdit)

@@ -71,9 +71,13 @@ private slots:
     void copyAllSelectsAndCopiesEverything();
     void characterSizeSetsTheWholeMemo_data();
     void characterSizeSetsTheWholeMemo();
+    void characterSizeReachesEmptyParagraphs_data();
+    void characterSizeReachesEmptyParagraphs();
     void countCommand_data();
     void countCommand();
     void searchCommandShowsTheWindowAndKeepsItsState();
+    void oneLineFieldsKeepTheFirstLineOfAPaste_data();
+    void oneLineFieldsKeepTheFirstLineOfAPaste();
     void versionBox();
 };
 
@@ -233,6 +237,39 @@ void TestEditingCommands::characterSizeSetsTheWholeMemo()
     QVERIFY(w.dialogs.verify());
 }
 
+void TestEditingCommands::characterSizeReachesEmptyParagraphs_data()
+{
+    QTest::addColumn<int>("position"); // where the user types after the command, -1: the caret
+
+    // The memo: an empty paragraph, "abc", an empty paragraph, "def".
+    QTest::newRow("the caret, in the empty first paragraph") << -1;
+    QTest::newRow("the empty first paragraph, caret moved there") << 0;
+    QTest::newRow("an empty paragraph in the middle") << 5;
+    QTest::newRow("the end of a paragraph with text") << 4;
+    QTest::newRow("the end of the memo") << 9;
+}
+
+void TestEditingCommands::characterSizeReachesEmptyParagraphs()
+{
+    QFETCH(int, position);
+
+    ProgramFolder folder;
+    ProgramWindows w(folder);
+    w.start();
+    TForm6 &f = *w.main();
+    f.RichEdit1->setFocus();
+    f.RichEdit1->insertPlainText(u"\nabc\n\ndef"_s);
+
+    f.N12pt1->trigger();
+    if (position >= 0)
+        select(f, position, 0);
+    type(f, u"X"_s);
+
+    const QList<qreal> sizes = sizesOf(f.RichEdit1);
+    QCOMPARE(sizes, QList<qreal>(sizes.size(), 12.0));
+    QCOMPARE(f.RichEdit1->text().count(u'X'), 1);
+}
+
 void TestEditingCommands::countCommand_data()
 {
     QTest::addColumn<FormAction>("fill");
@@ -305,6 +342,67 @@ void TestEditingCommands::searchCommandShowsTheWindowAndKeepsItsState()
     QVERIFY(!search->Button2->isEnabled());
     QVERIFY(f.isVisible());
     QVERIFY(f.isEnabled());
+    QVERIFY(w.dialogs.verify());
+}
+
+void TestEditingCommands::oneLineFieldsKeepTheFirstLineOfAPaste_data()
+{
+    QTest::addColumn<bool>("searchField");
+    QTest::addColumn<bool>("byKey"); // Shift+Insert, else the context menu's paste
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("expected"); // the field held "xy", "x" selected or the caret at 1
+
+    const QList<std::tuple<const char *, QString, QString>> pastes {
+        {"LF", u"ab\ncd"_s, u"xaby"_s},
+        {"CR LF", u"ab\r\ncd\r\n"_s, u"xaby"_s},
+        {"CR", u"ab\rcd"_s, u"xaby"_s},
+        {"U+2028", u"ab\u2028cd"_s, u"xaby"_s},
+        {"U+2029", u"ab\u2029cd"_s, u"xaby"_s},
+        {"a break first: nothing", u"\nab"_s, u"xy"_s},
+        {"one line: whole", u"a b"_s, u"xa by"_s},
+    };
+    for (const bool searchField : {false, true}) {
+        for (const auto &[name, clipboard, expected] : pastes) {
+            const QString field = searchField ? u"search field, "_s : u"title field, "_s;
+            QTest::addRow("%s", qPrintable(field + QString::fromLatin1(name)))
+                << searchField << false << clipboard << expected;
+        }
+        QTest::addRow("%s",
+                      qPrintable((searchField ? u"search"_s : u"title"_s)
+                                 + u" field, Shift+Insert over a selection"_s))
+            << searchField << true << u"ab\ncd"_s << u"aby"_s;
+    }
+}
+
+void TestEditingCommands::oneLineFieldsKeepTheFirstLineOfAPaste()
+{
+    QFETCH(bool, searchField);
+    QFETCH(bool, byKey);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, expected);
+
+    ProgramFolder folder;
+    ProgramWindows w(folder);
+    w.start();
+    QLineEdit *field = searchField ? w.search()->Edit1 : w.main()->Edit1;
+    if (searchField) {
+        w.main()->Button9->click();
+        QVERIFY(QTest::qWaitForWindowActive(w.search()));
+    }
+    field->setFocus();
+    field->setText(u"xy"_s);
+    QApplication::clipboard()->setText(clipboard);
+
+    if (byKey) {
+        field->setSelection(0, 1);
+        QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+    } else {
+        field->setCursorPosition(1);
+        field->paste();
+    }
+
+    QCOMPARE(field->text(), expected);
+    QCOMPARE(field->cursorPosition(), int(expected.size()) - 1);
     QVERIFY(w.dialogs.verify());
 }
 

@@ -1006,9 +1006,13 @@ void TestMainWindow::exits()
         w->N32Click();
     }
     QSignalSpy terminated(w, &TForm6::terminated);
+    // The changed memo is asked about on every way out that goes on; Cancel drops it.
+    const QString askSave = u"メモが変更されています。保存しますか？"_s;
 
     if (how == u"button"_s) {
         program.windows.dialogs.expect(Kind::Question, u"終了します"_s, answer);
+        if (answer == DialogButton::Yes)
+            program.windows.dialogs.expect(Kind::Question, askSave, DialogButton::Cancel);
         if (listIsADirectory)
             program.windows.dialogs.expect(
                 Kind::Error,
@@ -1020,6 +1024,7 @@ void TestMainWindow::exits()
         QCOMPARE(question.buttons, (QList<DialogButton> {DialogButton::Yes, DialogButton::Cancel}));
         QVERIFY(w->isVisible());
     } else {
+        program.windows.dialogs.expect(Kind::Question, askSave, DialogButton::Cancel);
         if (how == u"close"_s)
             w->close();
         else

@@ -350,17 +350,17 @@ void TestSaveCommands::saveMemo_data()
     QTest::newRow("empty title: only the box")
         << QString() << 0 << none << false << QList {info(noTitle())} << state(abc, 0, QString())
         << QString() << unchangedList();
-    QTest::newRow("new title, a folder where its file goes: entry out, selection back")
+    QTest::newRow("new title, a folder where its file goes: entry out, nothing selected")
         << u"new"_s << 1 << Faults {u"new"_s, {}, {}} << false
         << QList {info(savingAs(u"new"_s)), error(createError(u"<memo>/new"_s, accessDenied()))}
-        << state(abc, 1, u"new"_s) << QString() << unchangedList();
-    QTest::newRow("listed title, a folder where its file goes: only the appended entry out")
+        << state(abc, -1, u"new"_s) << QString() << unchangedList();
+    QTest::newRow("listed title, a folder where its file goes: appended entry out, first selected")
         << u"b"_s << -1 << Faults {u"b"_s, {}, {}} << false
         << QList {info(savingAs(u"b"_s)), error(createError(u"<memo>/b"_s, accessDenied()))}
-        << state(abc, -1, u"b"_s) << QString() << unchangedList();
-    QTest::newRow("new title, disk full: entry out, no file left behind")
+        << state(abc, 1, u"b"_s) << QString() << unchangedList();
+    QTest::newRow("new title, disk full: entry out, nothing selected, no file left behind")
         << u"new"_s << 2 << none << true
-        << QList {info(savingAs(u"new"_s)), error(streamWriteFailed())} << state(abc, 2, u"new"_s)
+        << QList {info(savingAs(u"new"_s)), error(streamWriteFailed())} << state(abc, -1, u"new"_s)
         << QString() << unchangedList();
     QTest::newRow("existing title, Yes, disk full: selected, old file whole")
         << u"b"_s << 0 << none << true
@@ -416,10 +416,14 @@ void TestSaveCommands::overwriteMemo_data()
     QTest::newRow("empty title: only the box")
         << QString() << 0 << none << false << QList {yes, info(noTitle())}
         << state(abc, 0, QString()) << QString() << unchangedList();
-    QTest::newRow("new title, a folder where its file goes: entry out, selection back")
+    QTest::newRow("new title, a folder where its file goes: entry out, nothing selected")
         << u"new"_s << 1 << Faults {u"new"_s, {}, {}} << false
         << QList {yes, error(createError(u"<memo>/new"_s, accessDenied()))}
-        << state(abc, 1, u"new"_s) << QString() << unchangedList();
+        << state(abc, -1, u"new"_s) << QString() << unchangedList();
+    QTest::newRow("listed title, a folder where its file goes: appended entry out, first selected")
+        << u"b"_s << -1 << Faults {u"b"_s, {}, {}} << false
+        << QList {yes, error(createError(u"<memo>/b"_s, accessDenied()))} << state(abc, 1, u"b"_s)
+        << QString() << unchangedList();
     QTest::newRow("listed title, disk full: selection already moved, old file whole")
         << u"c"_s << 0 << none << true << QList {yes, error(streamWriteFailed())}
         << state(abc, 2, u"c"_s) << QString() << unchangedList();
@@ -507,8 +511,11 @@ void TestSaveCommands::titlesNeverLeaveTheMemoFolder()
 
     QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
     QVERIFY(windows.dialogs.verify());
-    // Nothing was saved: the switch leaves the picked entry selected and loads nothing.
-    const int selected = command == Command::Switch ? 1 : 0;
+    // Nothing was saved: the switch leaves the picked entry selected and loads nothing; a
+    // failed write of an appended title leaves the title's entry selected, here none.
+    const int selected = command == Command::Switch                                 ? 1
+        : (command == Command::Save || command == Command::Overwrite) && !forbidden ? -1
+                                                                                    : 0;
     QCOMPARE(
         stateOf(form),
         (WindowState {{u"a"_s, u"b"_s, u"c"_s}, selected, resolve(title, folder), editedA, true}));
