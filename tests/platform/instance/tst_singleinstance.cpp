@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <future>
 #include <sys/socket.h>
 #include <sys/stat.h>
