@@ -1,3 +1,4 @@
+#include "platform/instance/SingleInstance.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/ShortcutRouter.h"
 #include "store/StorageLocations.h"
@@ -15,10 +16,14 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    // The start-up load's reads begin at once, beside the rest of the setting up.
     const QString program = QCoreApplication::applicationFilePath();
-    auto startUpReads
-        = std::make_unique<StartUpReader>(StorageLocations::programDirectory(program));
+    const QString programFolder = StorageLocations::programDirectory(program);
+    // A second start for the same program folder brings the running window to the front.
+    SingleInstance instance(programFolder);
+    if (instance.start() == SingleInstance::Outcome::AlreadyRunning)
+        return 0;
+    // The start-up load's reads begin at once, beside the rest of the setting up.
+    auto startUpReads = std::make_unique<StartUpReader>(programFolder);
     QApplication::setApplicationName(UiTexts::applicationTitle());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pennroy/pennroy.svg")));
     // Lets the task bar match the window to the installed menu entry and its icon.
@@ -50,6 +55,8 @@ int main(int argc, char *argv[])
                 manager.cancel();
             manager.release();
         });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow,
+                     &FramedWindow::bringToFront);
 
     mainWindow.show();
     return QApplication::exec();

@@ -3,7 +3,6 @@
 #include "platform/files/ErrorTexts.h"
 #include "platform/files/PlatformError.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -17,6 +16,9 @@
 namespace FileSystem {
 
 namespace {
+
+constexpr mode_t privateFileMode = 0600;
+constexpr mode_t privateFolderMode = 0700;
 
 QByteArray folderOf(const QByteArray &nativePath)
 {
@@ -71,6 +73,21 @@ int creationCause(const QByteArray &nativePath)
         return errno;
     ::close(probe);
     return EIO;
+}
+
+// The parents first; each folder made here is set to the private mode afterwards, since
+// the mode mkdir() is given passes through the umask.
+bool createPrivateFolder(const QByteArray &nativePath)
+{
+    if (isDirectory(nativePath))
+        return true;
+    const QByteArray parent = folderOf(nativePath);
+    if (parent != nativePath && !createPrivateFolder(parent))
+        return false;
+    if (::mkdir(nativePath.constData(), privateFolderMode) != 0)
+        return errno == EEXIST && isDirectory(nativePath);
+    ::chmod(nativePath.constData(), privateFolderMode);
+    return true;
 }
 
 [[noreturn]] void throwCreationError(const QString &path, int errorNumber)
@@ -135,9 +152,9 @@ void writeWholeFile(const QString &path, QByteArrayView bytes)
         throwCreationError(path, creationCause(nativePath));
 
     // QSaveFile copies the permissions as the current user sees them, which for root
-    // includes write access: a read-only file would come back writable.
-    if (existed)
-        ::fchmod(file.handle(), before.st_mode & 07777);
+    // includes write access: a read-only file would come back writable. A new file is
+    // the owner's alone, whatever the umask: memos are private notes.
+    ::fchmod(file.handle(), existed ? before.st_mode & 07777 : privateFileMode);
 
     // commit() succeeds after a short write or a failed final flush (a full disk), so
     // every step is checked and the temporary file dropped: the old file stays whole.
@@ -168,7 +185,7 @@ bool directoryExists(const QString &path)
 
 bool createDirectories(const QString &path)
 {
-    return QDir().mkpath(path);
+    return createPrivateFolder(QFile::encodeName(path));
 }
 
 void deleteFile(const QString &path) noexcept

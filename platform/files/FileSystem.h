@@ -12,7 +12,8 @@ namespace FileSystem {
 QByteArray readWholeFile(const QString &path);
 
 // Creates the file anew (or replaces it) with exactly these bytes, through an atomic
-// replace: a crash, a kill or a full disk leaves either the old or the new file.
+// replace: a crash, a kill or a full disk leaves either the old or the new file. A new
+// file gets the mode 0600 whatever the umask; a replaced one keeps its mode.
 // Throws the file-creation error when the file can't be created or replaced, and
 // "ストリームへの書き込みに失敗しました" when the bytes can't be written.
 void writeWholeFile(const QString &path, QByteArrayView bytes);
@@ -21,7 +22,8 @@ void writeWholeFile(const QString &path, QByteArrayView bytes);
 bool fileExists(const QString &path);
 // True only for an existing directory; symbolic links are followed.
 bool directoryExists(const QString &path);
-// Creates the directory and its missing parents; reports only by its result.
+// Creates the directory and its missing parents, each with the mode 0700 whatever the
+// umask; an existing one is left as it is. Reports only by its result.
 bool createDirectories(const QString &path);
 // Deletes the file; a failure is not reported and the file stays.
 void deleteFile(const QString &path) noexcept;

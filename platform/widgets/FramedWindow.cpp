@@ -202,6 +202,14 @@ void FramedWindow::toggleMaximised()
         showMaximized();
 }
 
+void FramedWindow::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 QMenu *FramedWindow::systemMenu()
 {
     if (m_systemMenu)

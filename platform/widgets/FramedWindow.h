@@ -44,6 +44,10 @@ public:
     // The system menu, as a right press on the icon or the caption opens it.
     QMenu *systemMenu();
 
+    // Shows the window in front and active: out of the task bar when minimised (back to
+    // normal or maximised, as it was), raised above the others.
+    void bringToFront();
+
 protected:
     // The form's handler of a left press on the frame. By default every press is passed on.
     virtual void FormFrameLeftClick(FrameMessage &message);

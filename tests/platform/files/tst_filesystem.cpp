@@ -78,6 +78,22 @@ mode_t modeOf(const QString &path)
     return status.st_mode & 07777;
 }
 
+// The process's umask for as long as the object lives.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(m_old); }
+    Umask(const Umask &) = delete;
+    Umask &operator=(const Umask &) = delete;
+
+private:
+    mode_t m_old;
+};
+
 // A full disk, played with the file-size limit. Only the soft limit is lowered, and only
 // while the write runs: it applies to every file the process writes, the test log too.
 class FileSizeLimit
@@ -123,6 +139,8 @@ private slots:
     void fileAndDirectoryTests_data();
     void fileAndDirectoryTests();
     void createAndDelete();
+    void createdFoldersArePrivate_data();
+    void createdFoldersArePrivate();
     void reasonText_data();
     void reasonText();
 };
@@ -171,22 +189,29 @@ void TestFileSystem::readWholeFile()
 void TestFileSystem::writeWholeFile_data()
 {
     QTest::addColumn<bool>("existing");
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("mode"); // the existing file's, and what it has afterwards
+    QTest::addColumn<int>("umask");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("new file") << false << 0 << QByteArray("new\r\n");
-    QTest::newRow("0640 file → replaced, still 0640") << true << 0640 << QByteArray("new");
-    QTest::newRow("0755 file → replaced, still 0755") << true << 0755 << QByteArray("new");
+    QTest::newRow("new file, umask 022 → 0600") << false << 0600 << 022 << QByteArray("new\r\n");
+    QTest::newRow("new file, umask 000 → 0600") << false << 0600 << 000 << QByteArray("new");
+    QTest::newRow("new file, umask 077 → 0600") << false << 0600 << 077 << QByteArray("new");
+    QTest::newRow("new empty file, umask 000 → 0600") << false << 0600 << 000 << QByteArray();
+    QTest::newRow("0640 file → replaced, still 0640") << true << 0640 << 022 << QByteArray("new");
+    QTest::newRow("0755 file → replaced, still 0755") << true << 0755 << 022 << QByteArray("new");
+    QTest::newRow("0644 file, umask 077 → still 0644") << true << 0644 << 077 << QByteArray("new");
+    QTest::newRow("0666 file, umask 077 → still 0666") << true << 0666 << 077 << QByteArray("new");
     QTest::newRow("0444 file, written by root → replaced, still 0444")
-        << true << 0444 << QByteArray("new");
-    QTest::newRow("no bytes → empty file") << true << 0644 << QByteArray();
-    QTest::newRow("100 000 bytes") << true << 0644 << QByteArray(100000, 'z');
+        << true << 0444 << 022 << QByteArray("new");
+    QTest::newRow("no bytes → empty file") << true << 0644 << 022 << QByteArray();
+    QTest::newRow("100 000 bytes") << true << 0644 << 022 << QByteArray(100000, 'z');
 }
 
 void TestFileSystem::writeWholeFile()
 {
     QFETCH(bool, existing);
     QFETCH(int, mode);
+    QFETCH(int, umask);
     QFETCH(QByteArray, bytes);
     if (mode == 0444 && ::geteuid() != 0)
         QSKIP("only root may replace a read-only file");
@@ -198,10 +223,14 @@ void TestFileSystem::writeWholeFile()
         QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
     }
 
-    QCOMPARE(runOutcome([&] { FileSystem::writeWholeFile(path, bytes); }), u"ok"_s);
+    QString outcome;
+    {
+        const Umask scope {mode_t(umask)};
+        outcome = runOutcome([&] { FileSystem::writeWholeFile(path, bytes); });
+    }
+    QCOMPARE(outcome, u"ok"_s);
     QCOMPARE(contentOf(path), bytes);
-    if (existing)
-        QCOMPARE(modeOf(path), mode_t(mode));
+    QCOMPARE(modeOf(path), mode_t(mode));
     QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList {u"list"_s});
 }
@@ -424,6 +453,36 @@ void TestFileSystem::createAndDelete()
     FileSystem::deleteFile(tmp.filePath(u"file"_s));
     FileSystem::deleteFile(nested);
     QVERIFY(QFileInfo(nested).isDir());
+}
+
+void TestFileSystem::createdFoldersArePrivate_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::newRow("umask 000") << 000;
+    QTest::newRow("umask 022") << 022;
+    QTest::newRow("umask 077") << 077;
+    QTest::newRow("umask 177, which would leave the owner no way in") << 0177;
+}
+
+// Every folder made is 0700; one that was there keeps its mode.
+void TestFileSystem::createdFoldersArePrivate()
+{
+    QFETCH(int, umask);
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    QVERIFY(QDir(tmp.path()).mkdir(u"old"_s));
+    QVERIFY(::chmod(QFile::encodeName(tmp.filePath(u"old"_s)).constData(), 0755) == 0);
+
+    bool created = false;
+    {
+        const Umask scope {mode_t(umask)};
+        created = FileSystem::createDirectories(tmp.filePath(u"old/a/memo"_s));
+    }
+
+    QVERIFY(created);
+    QCOMPARE(modeOf(tmp.filePath(u"old"_s)), mode_t(0755));
+    QCOMPARE(modeOf(tmp.filePath(u"old/a"_s)), mode_t(0700));
+    QCOMPARE(modeOf(tmp.filePath(u"old/a/memo"_s)), mode_t(0700));
 }
 
 // Causes no test here can bring about for real.

@@ -1,0 +1,197 @@
+#include "platform/instance/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Long enough for a busy program to answer, short enough not to keep a start waiting.
+constexpr int answerTimeoutMs = 3000;
+
+bool isPrivateFolder(const QByteArray &path, bool followLink)
+{
+    struct stat status;
+    const int result
+        = followLink ? ::stat(path.constData(), &status) : ::lstat(path.constData(), &status);
+    return result == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid()
+        && (status.st_mode & 07777) == 0700;
+}
+
+std::optional<uid_t> peerUser(qintptr descriptor)
+{
+    struct ucred credentials
+    {
+    };
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool isSameUser(qintptr descriptor)
+{
+    return peerUser(descriptor) == ::getuid();
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &programFolder, QObject *parent)
+    : QObject(parent)
+    , m_programFolder(programFolder)
+{
+}
+
+// The server removes its socket file as it closes.
+SingleInstance::~SingleInstance() = default;
+
+QByteArray SingleInstance::request()
+{
+    return QByteArrayLiteral("pennroy activate 1\n");
+}
+
+QByteArray SingleInstance::reply()
+{
+    return QByteArrayLiteral("pennroy activated 1\n");
+}
+
+QString SingleInstance::runtimeFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime, true))
+        return QFile::decodeName(runtime);
+
+    // A folder in the shared temporary folder may have been put there by someone else:
+    // it is used only when it is a real folder of the user's own that only the user enters.
+    const QByteArray own
+        = QFile::encodeName(QDir::tempPath()) + "/pennroy-" + QByteArray::number(::getuid());
+    if (::mkdir(own.constData(), 0700) == 0)
+        ::chmod(own.constData(), 0700); // the umask may have taken bits from mkdir's mode
+    if (isPrivateFolder(own, false))
+        return QFile::decodeName(own);
+    return {};
+}
+
+QString SingleInstance::socketPath(const QString &programFolder)
+{
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return {};
+    const QFileInfo info(programFolder);
+    const QString canonical = info.canonicalFilePath();
+    const QByteArray hash = QCryptographicHash::hash(
+        QFile::encodeName(canonical.isEmpty() ? info.absoluteFilePath() : canonical),
+        QCryptographicHash::Sha256);
+    return folder + QStringLiteral("/pennroy-") + QString::number(::getuid()) + u'-'
+        + QString::fromLatin1(hash.left(16).toHex());
+}
+
+SingleInstance::Outcome SingleInstance::start()
+{
+    const QString path = socketPath(m_programFolder);
+    if (path.isEmpty())
+        return Outcome::Unguarded;
+    const QByteArray nativePath = QFile::encodeName(path);
+
+    // Twice: another start may take the name between the look and the listen.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat status;
+        if (::lstat(nativePath.constData(), &status) == 0) {
+            if (!S_ISSOCK(status.st_mode) || status.st_uid != ::getuid())
+                return Outcome::Unguarded;
+            switch (askRunningProgram(path)) {
+            case Answer::Activated:
+                return Outcome::AlreadyRunning;
+            case Answer::Untrusted:
+                return Outcome::Unguarded;
+            case Answer::Stale:
+                // Left by a program that ended without closing it (a kill, a crash).
+                ::unlink(nativePath.constData());
+                break;
+            }
+        } else if (errno != ENOENT) {
+            return Outcome::Unguarded;
+        }
+        if (listen(path))
+            return Outcome::Listening;
+    }
+    return Outcome::Unguarded;
+}
+
+SingleInstance::Answer SingleInstance::askRunningProgram(const QString &path)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(answerTimeoutMs)) {
+        const QLocalSocket::LocalSocketError error = socket.error();
+        return error == QLocalSocket::ConnectionRefusedError
+                || error == QLocalSocket::ServerNotFoundError
+            ? Answer::Stale
+            : Answer::Untrusted;
+    }
+    if (!isSameUser(socket.socketDescriptor()))
+        return Answer::Untrusted;
+
+    socket.write(request());
+    const QDeadlineTimer deadline(answerTimeoutMs);
+    while (socket.bytesAvailable() < reply().size() && !deadline.hasExpired()
+           && socket.state() == QLocalSocket::ConnectedState) {
+        if (socket.bytesToWrite() > 0)
+            socket.waitForBytesWritten(int(deadline.remainingTime()));
+        else
+            socket.waitForReadyRead(int(deadline.remainingTime()));
+    }
+    return socket.read(reply().size()) == reply() ? Answer::Activated : Answer::Untrusted;
+}
+
+bool SingleInstance::listen(const QString &path)
+{
+    // Bound at the name itself, not through the access options: they bind elsewhere and
+    // rename over the name, which would replace a socket another start made meanwhile.
+    auto *server = new QLocalServer(this);
+    if (!server->listen(path)) {
+        delete server;
+        return false;
+    }
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+    return true;
+}
+
+void SingleInstance::acceptConnection()
+{
+    while (QLocalSocket *connection = m_server->nextPendingConnection()) {
+        connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+        if (!isSameUser(connection->socketDescriptor())) {
+            connection->abort();
+            connection->deleteLater();
+            continue;
+        }
+        connect(connection, &QLocalSocket::readyRead, this,
+                [this, connection] { readRequest(connection); });
+        readRequest(connection);
+    }
+}
+
+void SingleInstance::readRequest(QLocalSocket *connection)
+{
+    if (connection->bytesAvailable() < request().size())
+        return;
+    if (connection->read(request().size()) != request()) {
+        connection->abort();
+        return;
+    }
+    connection->write(reply());
+    connection->disconnectFromServer();
+    emit activationRequested();
+}
