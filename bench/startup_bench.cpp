@@ -1,8 +1,9 @@
-// Start-up to the first painted main window, with 10,000 titles and a 1 MB first memo against
-// an empty program folder, and the switch between two 1 MB memos against a plain-text load of
-// the same text into a bare QTextEdit. The windows are the program's own, built as the start
-// sequence builds them; the time runs until the window's first paint event (or, for a switch,
-// the editor's next one), so layout and painting of what the user sees are counted.
+// Start-up to the first painted main window, with 10,000 titles (or PENNROY_BENCH_MEMOS) and
+// a 1 MB first memo against an empty program folder, with the program's peak memory in both, and
+// the switch between two 1 MB memos against a plain-text load of the same text into a bare
+// QTextEdit. The windows are the program's own, built as the start sequence builds them; the time
+// runs until the window's first paint event (or, for a switch, the editor's next one), so layout
+// and painting of what the user sees are counted.
 
 #include "platform/richedit/RichEdit.h"
 #include "platform/text/Cp932.h"
@@ -10,6 +11,8 @@
 #include "store/ListFile.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ProgramWindows.h"
+
+#include "ScaleFolder.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -28,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int TitleCount = 10'000;
+const int TitleCount = ScaleFolder::requestedCount(10'000);
 constexpr qsizetype MemoBytes = 1024 * 1024;
 
 // Japanese prose with some ASCII, one paragraph per line.
@@ -179,13 +182,33 @@ void startUpLargeList(benchmark::State &state)
     startUp(state, folder);
 }
 
+struct Start
+{
+    double seconds = 0;
+    qint64 peakKiB = 0; // the process's peak resident memory up to its first paint
+};
+
+// The peak resident memory of a running process, in KiB.
+qint64 peakMemory(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
 // The built program started in the folder, as a user starts it, until the window system has
-// been handed the main window's first painted picture; in seconds, none when it never was.
-// The program says so itself on Qt's painting log, so nothing is added to it to be measured.
-std::optional<double> startProgram(const ProgramFolder &folder)
+// been handed the main window's first painted picture; none when it never was. The program
+// says so itself on Qt's painting log, so nothing is added to it to be measured.
+std::optional<Start> startProgram(const ProgramFolder &folder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    if (!environment.contains(u"QT_QPA_PLATFORM"_s))
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     environment.insert(u"QT_LOGGING_RULES"_s, u"qt.widgets.painting=true"_s);
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -202,9 +225,10 @@ std::optional<double> startProgram(const ProgramFolder &folder)
         }
     }
     const qint64 elapsed = timer.nsecsElapsed();
+    const qint64 peak = peakMemory(program.processId());
     program.kill();
     program.waitForFinished();
-    return painted ? std::optional(elapsed / 1e9) : std::nullopt;
+    return painted ? std::optional(Start {elapsed / 1e9, peak}) : std::nullopt;
 }
 
 // The start in the filled folder and in an empty one, in turn, so that a slower or faster
@@ -224,23 +248,30 @@ void programStartUp(benchmark::State &state)
 
     double emptyTotal = 0;
     double filledTotal = 0;
+    qint64 emptyPeak = 0;
+    qint64 filledPeak = 0;
     for (auto _ : state) {
-        const std::optional<double> emptyStart = startProgram(empty);
+        const std::optional<Start> emptyStart = startProgram(empty);
         // The start made the memo folder; the next one finds the folder empty again. The
         // filled folder is only read.
         QDir(empty.memoFolder()).removeRecursively();
-        const std::optional<double> filledStart = startProgram(filled);
+        const std::optional<Start> filledStart = startProgram(filled);
         if (!emptyStart || !filledStart) {
             state.SkipWithError("the program never painted its main window");
             break;
         }
-        state.SetIterationTime(*filledStart);
-        emptyTotal += *emptyStart;
-        filledTotal += *filledStart;
+        state.SetIterationTime(filledStart->seconds);
+        emptyTotal += emptyStart->seconds;
+        filledTotal += filledStart->seconds;
+        emptyPeak = std::max(emptyPeak, emptyStart->peakKiB);
+        filledPeak = std::max(filledPeak, filledStart->peakKiB);
     }
     state.counters["empty_ms"]
         = benchmark::Counter(emptyTotal * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = emptyTotal > 0 ? filledTotal / emptyTotal : 0;
+    // Peak resident memory, and how much more the filled folder takes (at most 50 MB).
+    state.counters["empty_MB"] = emptyPeak / 1024.0;
+    state.counters["more_MB"] = (filledPeak - emptyPeak) / 1024.0;
 }
 
 // The user picks the other of two 1 MB memos; timed until the editor shows it.

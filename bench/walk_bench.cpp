@@ -1,10 +1,12 @@
-// The all-memos search over a thousand memos of about 5 KB, the text only in the last one:
-// the search window's walk against a plain loop that reads, decodes and scans the same files,
-// and against a walk that loads every memo into the shown editor.
+// The all-memos search over memos of about 4 KB, the text only in the last one: the search
+// window's walk against a plain loop that reads, decodes and scans the same files, and against
+// a walk that loads every memo into the shown editor. A thousand memos unless
+// PENNROY_BENCH_MEMOS asks for more (100000 is a long-used memo folder). Run under a window
+// system with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and an accessibility bus (bench/with-a11y-bus)
+// to see what a screen reader's user waits for.
 
 #include "platform/files/FileSystem.h"
 #include "platform/richedit/RichEdit.h"
-#include "platform/text/Cp932.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/ListBox.h"
 #include "store/MemoFolder.h"
@@ -13,13 +15,13 @@
 #include "ui/search/SearchPrimitives.h"
 #include "ui/search/Unit7.h"
 
+#include "ScaleFolder.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int MemoCount = 1000;
+const int MemoCount = ScaleFolder::requestedCount(1000);
 const QString needle = u"探し物"_s;
 
 // Nothing in the measured runs shows a box; one that came would be a broken run.
@@ -57,63 +59,17 @@ private:
     static void fail(const QString &text) { qFatal("unexpected box: %s", qPrintable(text)); }
 };
 
-// A memo as the Windows rich edit control writes it on a Japanese system: code page 932
-// bytes as hex escapes, a size change now and then, \par at every line end.
-QByteArray richEditMemo(const QString &text)
-{
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl{\\f0"
-                     "\\fnil\\fcharset128 Tahoma;}}\r\n\\viewkind4\\uc1\\pard\\lang1041\\f0\\fs20 ";
-    int line = 0;
-    for (const QChar c : text) {
-        if (c == u'\n') {
-            rtf += ++line % 7 == 0 ? "\\par\r\n\\fs24 " : "\\par\r\n\\fs20 ";
-            continue;
-        }
-        for (const char byte : Cp932::encode(QString(c))) {
-            if (uchar(byte) >= 0x80)
-                rtf += "\\'" + QByteArray::number(uchar(byte), 16).rightJustified(2, '0');
-            else
-                rtf += byte;
-        }
-    }
-    return rtf + "\\par\r\n}\r\n";
-}
-
-QString memoText(int number, bool withNeedle)
-{
-    const QString line = u"今日の予定は会議と資料の確認です。Meeting at 10:00 で、%1 件目。\n"_s;
-    QString text;
-    while (text.size() < 1150)
-        text += line.arg(number);
-    if (withNeedle)
-        text += needle;
-    return text;
-}
-
 // The program folder with its memos and the two windows on it, made once for every run.
 struct Program
 {
-    QTemporaryDir dir;
+    ScaleFolder folder {MemoCount, ScaleFolder::Memos::All, needle, MemoCount - 1};
     NoDialogs dialogs;
     std::unique_ptr<TForm6> main;
     std::unique_ptr<TForm7> search;
-    QStringList titles;
-    qint64 bytes = 0;
 
     Program()
     {
-        QDir(dir.path()).mkpath(u"memo"_s);
-        QByteArray list;
-        for (int k = 0; k < MemoCount; ++k) {
-            const QString title = u"メモ%1"_s.arg(k, 4, 10, QLatin1Char('0'));
-            titles.append(title);
-            list += Cp932::encode(title) + "\r\n";
-            const QByteArray memo = richEditMemo(memoText(k, k == MemoCount - 1));
-            bytes += memo.size();
-            FileSystem::writeWholeFile(dir.filePath(u"memo/"_s + title), memo);
-        }
-        FileSystem::writeWholeFile(dir.filePath(u"list"_s), list);
-        main = std::make_unique<TForm6>(dialogs, dir.filePath(u"pennroy"_s));
+        main = std::make_unique<TForm6>(dialogs, folder.folder().executable());
         Form6 = main.get();
         search = std::make_unique<TForm7>(dialogs);
         Form7 = search.get();
@@ -165,9 +121,9 @@ void BM_ReadDecodeScanLoop(benchmark::State &state)
     const QString folder = p.main->memoFolder();
     for (auto _ : state) {
         int found = -1;
-        for (int k = 0; k < p.titles.size() && found < 0; ++k) {
+        for (int k = 0; k < p.folder.titles().size() && found < 0; ++k) {
             const QByteArray bytes
-                = FileSystem::readWholeFile(MemoFolder::memoPath(folder, p.titles[k]));
+                = FileSystem::readWholeFile(MemoFolder::memoPath(folder, p.folder.titles()[k]));
             int i = 0, counter = 0;
             CountOccurrences(needle, MemoText::collapsedText(bytes), i, counter);
             if (counter > 0)
@@ -230,11 +186,14 @@ public:
             return 0.0;
         };
         const double walk = time("BM_SearchWindowWalk");
-        std::printf("\n%d memos, %.1f MB of RTF\n", MemoCount, program().bytes / 1e6);
-        std::printf("%-44s %6.2fx (<= 3)\n", "search window walk / read-decode-scan loop",
+        std::printf("\n%d memos, %.1f MB of RTF, accessibility %s\n", MemoCount,
+                    program().folder.memoBytes() / 1e6, QAccessible::isActive() ? "on" : "off");
+        std::printf("%-44s %6.2fx (<= 1.5)\n", "search window walk / read-decode-scan loop",
                     walk / time("BM_ReadDecodeScanLoop"));
-        std::printf("%-44s %6.2fx\n", "load-every-memo walk / search window walk",
-                    time("BM_LoadEveryMemoWalk") / walk);
+        // Left out by a filter at large counts: it loads every memo into the editor.
+        if (const double loadEvery = time("BM_LoadEveryMemoWalk"); loadEvery > 0)
+            std::printf("%-44s %6.2fx\n", "load-every-memo walk / search window walk",
+                        loadEvery / walk);
     }
 
 private:
@@ -245,7 +204,8 @@ private:
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "platform/files/PlatformError.h"
+#include "platform/widgets/BusyScope.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QString>
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 // Every handler of the two windows is entered through this guard: a failed file operation
 // ends the handler where it happened, what it did before stays done, and its message goes
-// to the error box. No exception ever unwinds into Qt's event loop.
+// to the error box. No exception ever unwinds into Qt's event loop. A handler entered while
+// a long command lets the windows paint (an action of the screen reader) runs after that
+// command, never inside it.
 class HandlerGuard
 {
 public:
@@ -20,8 +24,17 @@ public:
     }
 
     // Runs the handler; false when it ended in a failure that the error box reported.
+    // While a long command runs, the handler is kept (a copy of it) until that command ends;
+    // true then.
     template<typename Handler> bool run(Handler &&handler) const
     {
+        if (BusyScope::isActive()) {
+            BusyScope::deferHandler(
+                [&dialogs = m_dialogs, later = std::decay_t<Handler>(handler)]() mutable {
+                    HandlerGuard(dialogs).run(later);
+                });
+            return true;
+        }
         try {
             std::forward<Handler>(handler)();
             return true;

@@ -208,8 +208,9 @@ void TForm6::connectCommands()
 {
     // Every handler runs inside the guard that turns a platform failure into the error box.
     auto bind = [this](auto *sender, auto signal, void (TForm6::*handler)()) {
-        connect(sender, signal, this,
-                [this, handler] { HandlerGuard(m_dialogs).run([&] { (this->*handler)(); }); });
+        connect(sender, signal, this, [this, handler] {
+            HandlerGuard(m_dialogs).run([this, handler] { (this->*handler)(); });
+        });
     };
     auto onClick = [&](QPushButton *button, void (TForm6::*handler)()) {
         bind(button, &QPushButton::clicked, handler);

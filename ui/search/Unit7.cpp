@@ -2,6 +2,7 @@
 
 #include "platform/files/FileSystem.h"
 #include "platform/richedit/RichEdit.h"
+#include "platform/widgets/BusyScope.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "platform/widgets/HitTestCodes.h"
@@ -106,57 +107,66 @@ void TForm7::endSearch()
     close();
 }
 
-// The memo walk: from the selected memo on, while the selection stands where the walk expects
-// it, each memo is counted from its start until one holds the search text, whose first match
-// after the load's selection is then shown. True when a match is shown.
+// The memo walk: from the memo at index from on (the index the memo list would select, -1
+// for none), while it stands where the walk expects it, each memo is counted from its start
+// until one holds the search text, whose first match after the load's selection is then
+// shown. True when a match is shown.
 //
-// Loading every memo into the visible editor costs its layout, seconds for a thousand memos.
-// So the memos are read and scanned off-screen, and only the memo the walk stops on is loaded
-// into the editor: the one with the match, the last one read when none holds the text, or,
-// when a memo can't be read, the one read before it. What the walk leaves is exactly what
-// loading each memo in turn would leave.
-bool TForm7::walkMemos(const QString &searchText)
+// The walk works on the list's titles, not on its widgets: each selection or text change of
+// a widget is painted and told to the accessibility bus, which costs more than reading the
+// memo. So the memos are read and scanned off-screen, and the list, the title field and the
+// editor are set once, where the walk stops: on the memo with the match, behind the last title
+// when none holds the text (the editor then shows the last memo read), or on the title whose
+// memo can't be read (the editor then shows the one read before it). What the walk leaves is
+// exactly what selecting and loading each memo in turn would leave.
+bool TForm7::walkMemos(const QString &searchText, int from)
 {
     RichEdit *editor = Form6->RichEdit1;
     ListBox *list = Form6->ListBox1;
+    const QStringList titles = list->entries();
     struct Read
     {
         QString title;
         QByteArray bytes;
     };
     std::optional<Read> lastRead;
-    auto showLastRead = [&] {
+    int index = from;
+    auto showWhereTheWalkStopped = [&] {
+        if (list->itemIndex() != index)
+            list->setItemIndex(index);
         if (!lastRead)
             return;
         editor->loadFromStream(lastRead->bytes);
         Form6->Edit1->setText(lastRead->title);
     };
 
-    while (list->itemIndex() >= 0 && list->itemIndex() == lc) {
-        fn = list->entry(list->itemIndex());
+    BusyScope busy;
+    while (index >= 0 && index == lc) {
+        busy.keepPainting();
+        fn = titles.at(index);
         QByteArray bytes;
         try {
             bytes = FileSystem::readWholeFile(MemoFolder::memoPath(dir, fn));
         } catch (...) {
-            showLastRead();
+            showWhereTheWalkStopped();
             throw;
         }
         i = 0;
         CountOccurrences(searchText, MemoText::collapsedText(bytes), i, counter);
+        lastRead = Read {fn, bytes};
         if (counter > 0) {
-            editor->loadFromStream(bytes);
-            Form6->Edit1->setText(fn);
+            showWhereTheWalkStopped();
             i = FindAfterSelection(searchText, CollapseLineBreaks(editor->text()),
                                    editor->selStart() + editor->selLength(), offset);
             showMatch(searchText);
             return true;
         }
-        lastRead = Read {fn, bytes};
         ++lc;
-        const int next = list->itemIndex() + 1;
-        list->setItemIndex(next < list->count() ? next : -1);
+        ++index;
+        if (index >= titles.size())
+            index = -1;
     }
-    showLastRead();
+    showWhereTheWalkStopped();
     return false;
 }
 
@@ -192,9 +202,8 @@ void TForm7::Button1Click()
 
     Form6->activateWindow();
     Form6->ListBox1->setFocus();
-    Form6->ListBox1->setItemIndex(0);
     lc = 0;
-    if (walkMemos(searchText))
+    if (walkMemos(searchText, Form6->ListBox1->count() > 0 ? 0 : -1))
         return;
     m_dialogs.showMessage(UiTexts::notFound(searchText));
     close();
@@ -235,8 +244,7 @@ void TForm7::Button2Click()
     }
     ++lc;
     const int next = list->itemIndex() + 1;
-    list->setItemIndex(next < list->count() ? next : -1);
-    if (list->itemIndex() >= 0 && walkMemos(searchText))
+    if (walkMemos(searchText, next < list->count() ? next : -1))
         return;
     endSearch();
     m_dialogs.showMessage(UiTexts::searchEnded());

@@ -38,7 +38,7 @@ private:
 
     void locateMemos();
     void countInEditor(const QString &searchText);
-    bool walkMemos(const QString &searchText);
+    bool walkMemos(const QString &searchText, int from);
     void showMatch(const QString &searchText);
     void endSearch();
 

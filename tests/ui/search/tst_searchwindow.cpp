@@ -2,24 +2,30 @@
 #include "platform/files/PlatformError.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/text/Cp932.h"
+#include "platform/widgets/BusyScope.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/ListBox.h"
 #include "tests/support/ProgramWindows.h"
 #include "ui/search/SearchPrimitives.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using Kind = ScriptedDialogs::Kind;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -320,6 +326,8 @@ private slots:
     void walkSelectsTheMatchInTheThirdMemo();
     void walkPastTheLastMemoReadsNoMemoAgain();
     void pickingAnotherMemoEndsTheWalk();
+    void walkChangesTheWidgetsOnceWhereItStopped();
+    void longWalkIsShownBusyAndRunsNoCommandInside();
     void framePress_data();
     void framePress();
 
@@ -719,6 +727,90 @@ void TestSearchWindow::pickingAnotherMemoEndsTheWalk()
     QVERIFY(!form->isVisible());
     QVERIFY(!form->Button2->isEnabled());
     QCOMPARE(w.main()->RichEdit1->selLength(), 0);
+}
+
+void TestSearchWindow::walkChangesTheWidgetsOnceWhereItStopped()
+{
+    // Every selection or text change of a widget is painted and, with a screen reader
+    // running, told to the accessibility bus: the walk over thirty memos changes the
+    // widgets no more often than the walk over three, and the last selection names the memo
+    // where it stopped.
+    QList<int> changes;
+    for (const int count : {3, 30}) {
+        Memos memos;
+        for (int k = 0; k < count; ++k)
+            memos.append(memo(QString::number(k), k == count - 1 ? u"ここに針"_s : u"なし"_s));
+        ProgramFolder folder;
+        writeProgram(folder, memos);
+        ProgramWindows w(folder);
+        w.start();
+        TForm7 *form = w.search();
+        w.main()->Button9->click();
+        form->Edit1->setText(u"針"_s);
+        form->CheckBox1->setChecked(true);
+
+        QItemSelectionModel *selection = w.main()->ListBox1->selectionModel();
+        QSignalSpy selected(selection, &QItemSelectionModel::selectionChanged);
+        QSignalSpy current(selection, &QItemSelectionModel::currentChanged);
+        QSignalSpy titles(w.main()->Edit1, &QLineEdit::textChanged);
+        QSignalSpy texts(w.main()->RichEdit1->document(), &QTextDocument::contentsChanged);
+        form->Button1->click();
+
+        QCOMPARE(w.main()->ListBox1->itemIndex(), count - 1);
+        QVERIFY(!current.isEmpty());
+        QCOMPARE(current.last().at(0).value<QModelIndex>().row(), count - 1);
+        QCOMPARE(titles.size(), 1);
+        changes.append(int(selected.size() + current.size() + texts.size()));
+    }
+    QCOMPARE(changes.at(1), changes.at(0));
+}
+
+void TestSearchWindow::longWalkIsShownBusyAndRunsNoCommandInside()
+{
+    ProgramFolder folder;
+    writeProgram(
+        folder,
+        {memo(u"一"_s, u"いち"_s), memo(u"二"_s, u"に"_s), memo(u"三"_s, u"さん\n針と針"_s)});
+    ProgramWindows w(folder);
+    w.start();
+    TForm7 *form = w.search();
+    RichEdit *editor = w.main()->RichEdit1;
+    w.main()->Button9->click();
+    form->Edit1->setText(u"針"_s);
+    form->CheckBox1->setChecked(true);
+
+    // Every walk counts as long; a timer comes while the walk lets the windows paint.
+    BusyScope::setShowAfter(0ms);
+    const auto restore = qScopeGuard([] { BusyScope::setShowAfter(200ms); });
+    struct Seen
+    {
+        bool busyCursor;
+        int listIndex;
+        QString title;
+    };
+    std::optional<Seen> seen;
+    QTimer::singleShot(0, form, [&] {
+        const QCursor *cursor = QApplication::overrideCursor();
+        seen = Seen {cursor && cursor->shape() == Qt::WaitCursor, w.main()->ListBox1->itemIndex(),
+                     w.main()->Edit1->text()};
+        // Find next, pressed through the accessibility bus in the middle of the walk.
+        form->Button2->click();
+    });
+    form->Button1->click();
+
+    QVERIFY(seen);
+    QVERIFY(seen->busyCursor);
+    // Nothing of the walk reached the widgets before its end.
+    QCOMPARE(seen->listIndex, 0);
+    QCOMPARE(seen->title, u"一"_s);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(w.main()->ListBox1->itemIndex(), 2);
+    QCOMPARE(editor->selStart(), 3);
+    // The press runs once the walk is over, as find next from the match shown.
+    QCoreApplication::processEvents();
+    QCOMPARE(editor->selStart(), 5);
+    QCOMPARE(form->lc, 2);
+    QVERIFY(w.dialogs.verify());
 }
 
 void TestSearchWindow::framePress_data()

@@ -1,0 +1,197 @@
+// Commands at the end of a long memo list against the same commands on a list of ten
+// titles: the switch to the last memo, the save of a new title, the delete of the last memo
+// and the move of the last entry up, each with the list file written as the command writes
+// it and the window painted afterwards. The long list has PENNROY_BENCH_MEMOS titles (ten
+// thousand unless asked). The move writes the list file here as the other list commands do
+// (the move command itself doesn't write it yet).
+
+#include "platform/richedit/RichEdit.h"
+#include "platform/widgets/ListBox.h"
+#include "store/ListFile.h"
+#include "tests/support/ProgramWindows.h"
+#include "ui/UiTexts.h"
+
+#include "ScaleFolder.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+constexpr int ShortList = 10;
+const int LongList = ScaleFolder::requestedCount(10'000);
+
+struct Program
+{
+    explicit Program(int count)
+        : folder(count, ScaleFolder::Memos::Ends)
+        , windows(folder.folder())
+    {
+        windows.dialogs.setFailureHandler(
+            [](const QString &message) { qFatal("unexpected box: %s", qPrintable(message)); });
+        windows.start(true);
+        QCoreApplication::processEvents();
+    }
+
+    TForm6 *main() const { return windows.main(); }
+    ListBox *list() const { return windows.main()->ListBox1; }
+    int last() const { return list()->count() - 1; }
+
+    // The save command on a title not in the list yet: it is appended and saved.
+    void saveNew()
+    {
+        const QString title = u"新しいメモ %1"_s.arg(++saved);
+        main()->Edit1->setText(title);
+        windows.dialogs.expect(Kind::Information, UiTexts::savingAs(title));
+        main()->Button1Click();
+    }
+    // The delete command on the last entry, answered yes.
+    void deleteLast()
+    {
+        list()->setItemIndex(last());
+        windows.dialogs.expect(Kind::Question, UiTexts::askDelete(list()->entry(last())),
+                               DialogButton::Yes);
+        main()->Button4Click();
+    }
+
+    ScaleFolder folder;
+    ProgramWindows windows;
+    int saved = 0;
+};
+
+// Made on first use and gone before the application object, as widgets must be.
+std::map<int, std::unique_ptr<Program>> programs;
+
+Program &program(int count)
+{
+    std::unique_ptr<Program> &p = programs[count];
+    if (!p)
+        p = std::make_unique<Program>(count);
+    return *p;
+}
+
+void paint()
+{
+    QCoreApplication::processEvents();
+}
+
+void switchToLast(benchmark::State &state)
+{
+    Program &p = program(int(state.range(0)));
+    int back = 0;
+    for (auto _ : state) {
+        // The last two memos in turn, as the user picks them.
+        p.list()->setItemIndex(p.last() - back);
+        p.main()->ListBox1Click();
+        paint();
+        back = 1 - back;
+    }
+}
+
+void saveNewTitle(benchmark::State &state)
+{
+    Program &p = program(int(state.range(0)));
+    for (auto _ : state) {
+        p.saveNew();
+        paint();
+        state.PauseTiming();
+        p.deleteLast();
+        paint();
+        state.ResumeTiming();
+    }
+}
+
+void deleteLast(benchmark::State &state)
+{
+    Program &p = program(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.saveNew();
+        paint();
+        state.ResumeTiming();
+        p.deleteLast();
+        paint();
+    }
+}
+
+void moveLastUp(benchmark::State &state)
+{
+    Program &p = program(int(state.range(0)));
+    for (auto _ : state) {
+        p.list()->setItemIndex(p.last());
+        p.main()->N31Click();
+        std::optional<TextEncoding> encoding = p.list()->encoding();
+        ListFile::write(p.folder.folder().listFile(), p.list()->entries(), encoding);
+        paint();
+    }
+}
+
+// Keeps every result so the ratios come out of the same run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            m_time[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        std::printf("\n%d titles against %d\n", LongList, ShortList);
+        for (const char *command : {"switchToLast", "saveNewTitle", "deleteLast", "moveLastUp"}) {
+            const double shortTime = time(command, ShortList);
+            const double longTime = time(command, LongList);
+            if (shortTime > 0 && longTime > 0)
+                std::printf("%-14s %6.2fx (<= 2)\n", command, longTime / shortTime);
+        }
+    }
+
+private:
+    double time(const std::string &command, int count) const
+    {
+        const std::string name = command + '/' + std::to_string(count);
+        for (const auto &[runName, value] : m_time)
+            if (runName.rfind(name, 0) == 0)
+                return value;
+        return 0;
+    }
+
+    std::map<std::string, double> m_time;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    for (const auto &[name, command] :
+         {std::pair {"switchToLast", &switchToLast}, std::pair {"saveNewTitle", &saveNewTitle},
+          std::pair {"deleteLast", &deleteLast}, std::pair {"moveLastUp", &moveLastUp}}) {
+        benchmark::RegisterBenchmark(name, command)
+            ->Arg(ShortList)
+            ->Arg(LongList)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(1);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    programs.clear();
+    benchmark::Shutdown();
+    return 0;
+}
