@@ -66,7 +66,8 @@ void KillChild::run()
         = {&KillChild::saveNew,        &KillChild::saveOverwrite,  &KillChild::overwrite,
            &KillChild::switchWithSave, &KillChild::switchWithSave, &KillChild::newMemoWithSave,
            &KillChild::deleteMemo,     &KillChild::exportMemo,     &KillChild::exitWithYes,
-           &KillChild::closeWithYes,   &KillChild::saveNew};
+           &KillChild::closeWithYes,   &KillChild::saveNew,        &KillChild::moveEntry,
+           &KillChild::moveEntry};
     for (;;) {
         (this->*commands.at(m_random.bounded(int(commands.size()))))();
         QCoreApplication::processEvents();
@@ -329,28 +330,36 @@ bool KillChild::exportMemo()
     return true;
 }
 
-bool KillChild::exitWithYes()
+bool KillChild::moveEntry()
 {
     ListBox *list = m_main->ListBox1;
-    // A move first, so that the list written differs from the one on disk.
-    if (list->count() >= 2) {
-        list->setItemIndex(m_random.bounded(1, list->count()));
-        m_main->N31->trigger();
-    }
+    if (list->count() < 2)
+        return false;
+    const bool up = m_random.bounded(2) == 0;
+    const int from = up ? m_random.bounded(1, list->count()) : m_random.bounded(list->count() - 1);
+    const int to = up ? from - 1 : from + 1;
+    list->setItemIndex(from);
+    QStringList entries = list->entries();
+    entries.move(from, to);
+    runCommand(up ? u"move up"_s : u"move down"_s, {listChange(entries)},
+               [this, up] { (up ? m_main->N31 : m_main->N32)->trigger(); });
+    if (list->entries() != entries)
+        fail(u"move: the entry did not move"_s);
+    return true;
+}
+
+bool KillChild::exitWithYes()
+{
     m_dialogs->expect(Kind::Question, u"終了します"_s, DialogButton::Yes);
-    runCommand(u"exit"_s, {listChange(list->entries())}, [this] { m_main->Button3->click(); });
+    runCommand(u"exit"_s, {listChange(m_main->ListBox1->entries())},
+               [this] { m_main->Button3->click(); });
     return true;
 }
 
 bool KillChild::closeWithYes()
 {
-    ListBox *list = m_main->ListBox1;
-    if (list->count() >= 2) {
-        list->setItemIndex(m_random.bounded(0, list->count() - 1));
-        m_main->N32->trigger();
-    }
     m_dialogs->expect(Kind::SystemBox, u"終了しますか？"_s, DialogButton::Yes);
-    runCommand(u"close button"_s, {listChange(list->entries())},
+    runCommand(u"close button"_s, {listChange(m_main->ListBox1->entries())},
                [this] { m_main->framePress(HTCLOSE); });
     if (m_main->isVisible())
         fail(u"close button: the window stayed open"_s);

@@ -438,7 +438,7 @@ void TForm6::N31Click()
     else if (selected == 0)
         m_dialogs.showMessage(UiTexts::topmost());
     else
-        ListBox1->move(selected, selected - 1);
+        moveEntry(selected, selected - 1);
 }
 
 void TForm6::N32Click()
@@ -449,7 +449,14 @@ void TForm6::N32Click()
     else if (selected == ListBox1->count() - 1)
         m_dialogs.showMessage(UiTexts::bottommost());
     else
-        ListBox1->move(selected, selected + 1);
+        moveEntry(selected, selected + 1);
+}
+
+void TForm6::moveEntry(int from, int to)
+{
+    ListBox1->move(from, to);
+    // The order is the user's work like a title: it is kept at once, not at the next write.
+    writeListFile();
 }
 
 void TForm6::N29Click()

@@ -154,6 +154,7 @@ private:
     // entry out again and puts the selection back.
     void appendAndSave(const QString &title);
     void deleteMemoFile(const QString &title);
+    void moveEntry(int from, int to);
 
     Dialogs &m_dialogs;
     // The start-up load's reads, begun before the controls are built.
