@@ -1,6 +1,7 @@
 #include "ui/main/Unit6.h"
 
 #include "platform/files/FileSystem.h"
+#include "platform/files/PlatformError.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/HandlerGuard.h"
@@ -16,6 +17,8 @@
 #include "ui/search/Unit7.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -269,9 +272,88 @@ QString TForm6::memoPath(const QString &title) const
 
 void TForm6::writeListFile()
 {
+    // Another program on the same memo folder may have written the list since: its changes
+    // are merged in rather than written over.
     std::optional<TextEncoding> encoding = ListBox1->encoding();
-    ListFile::write(StorageLocations::listFile(listdir), ListBox1->entries(), encoding);
+    const QStringList written = ListFile::writeMerged(StorageLocations::listFile(listdir),
+                                                      ListBox1->entries(), encoding, m_knownList);
     ListBox1->setEncoding(encoding);
+    if (written != ListBox1->entries())
+        showEntries(written);
+}
+
+void TForm6::showEntries(const QStringList &entries)
+{
+    const int selected = ListBox1->itemIndex();
+    const QString title = selected >= 0 ? ListBox1->entry(selected) : QString();
+    ListBox1->setEntries(entries);
+    if (selected >= 0)
+        ListBox1->setItemIndex(int(entries.indexOf(title)));
+}
+
+void TForm6::loadMemo(const QString &title)
+{
+    const QByteArray bytes = FileSystem::readWholeFile(memoPath(title));
+    RichEdit1->loadFromStream(bytes);
+    m_memoTitle = title;
+    m_memoStamp = FileStamp::of(bytes);
+}
+
+void TForm6::memoLoaded(const QString &title, QByteArrayView bytes)
+{
+    m_memoTitle = title;
+    m_memoStamp = FileStamp::of(bytes);
+}
+
+void TForm6::writeMemo(const QString &title)
+{
+    const QString path = memoPath(title);
+    keepOtherVersion(title, path);
+    m_memoStamp = FileStamp::of(RichEdit1->saveToFile(path));
+    m_memoTitle = title;
+}
+
+void TForm6::keepOtherVersion(const QString &title, const QString &path)
+{
+    // Only the file the editor has read or written can have changed behind its back; a
+    // write over any other memo is the save and overwrite commands' question.
+    if (m_memoTitle.isNull() || m_memoTitle.compare(title, Qt::CaseInsensitive) != 0)
+        return;
+    QByteArray other;
+    try {
+        if (!FileSystem::fileExists(path))
+            return;
+        other = FileSystem::readWholeFile(path);
+    } catch (const PlatformError &) {
+        return; // unreadable: written over as always
+    }
+    if (FileStamp::of(other) == m_memoStamp)
+        return;
+
+    const QString copy = copyTitle(title, path);
+    FileSystem::writeWholeFile(memoPath(copy), other);
+    QStringList entries = ListBox1->entries();
+    const int original = MemoTitle::indexOf(entries, title);
+    entries.insert(original >= 0 ? original + 1 : entries.size(), copy);
+    showEntries(entries);
+    writeListFile();
+    m_dialogs.showMessage(UiTexts::keptOtherVersion(title, copy));
+}
+
+// The title plus the time the other version was written, which no memo has yet; a title
+// can't hold a colon, so the time is written with dots.
+QString TForm6::copyTitle(const QString &title, const QString &path) const
+{
+    QDateTime written = QFileInfo(path).lastModified();
+    if (!written.isValid())
+        written = QDateTime::currentDateTime();
+    const QString mark = written.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    QString copy = title + QStringLiteral(" (") + mark + u')';
+    for (int n = 2; MemoTitle::indexOf(ListBox1->entries(), copy) >= 0
+         || MemoFolder::memoFileExists(dir, copy);
+         ++n)
+        copy = title + QStringLiteral(" (") + mark + u' ' + QString::number(n) + u')';
+    return copy;
 }
 
 bool TForm6::askYes(const QString &question, DialogType type)
@@ -304,7 +386,7 @@ void TForm6::appendAndSave(const QString &title)
         ListBox1->removeAt(ListBox1->count() - 1);
         ListBox1->setItemIndex(selectedBefore);
     });
-    RichEdit1->saveToFile(memoPath(title));
+    writeMemo(title);
     undoAppend.dismiss();
 }
 
@@ -323,11 +405,15 @@ void TForm6::FormCreate()
     const ListFile::Content list = m_startUpReader->list(listFile);
     ListBox1->setEntries(list.entries);
     ListBox1->setEncoding(list.encoding);
+    m_knownList = {list.entries, list.stamp};
 
     ListBox1->setItemIndex(0);
     if (ListBox1->itemIndex() >= 0) {
         const QString title = ListBox1->entry(ListBox1->itemIndex());
-        RichEdit1->loadDocument(m_startUpReader->memo(memoPath(title)));
+        FileStamp stamp;
+        RichEdit1->loadDocument(m_startUpReader->memo(memoPath(title), &stamp));
+        m_memoTitle = title;
+        m_memoStamp = stamp;
         Edit1->setText(title);
     }
     RichEdit1->setModified(false);
@@ -341,7 +427,7 @@ void TForm6::Button5Click()
     if (RichEdit1->modified() && askYes(UiTexts::askSaveCurrent(), DialogType::Confirmation)) {
         if (!acceptTitle(title, UiTexts::enterTitle()))
             return;
-        RichEdit1->saveToFile(memoPath(title));
+        writeMemo(title);
     }
     Edit1->clear();
     RichEdit1->clear();
@@ -354,7 +440,7 @@ void TForm6::ListBox1Click()
         if (!acceptTitle(title, UiTexts::enterTitle()))
             return;
         const bool existed = MemoFolder::memoFileExists(dir, title);
-        RichEdit1->saveToFile(memoPath(title));
+        writeMemo(title);
         if (!existed) {
             ListBox1->add(title);
             writeListFile();
@@ -362,7 +448,7 @@ void TForm6::ListBox1Click()
     }
     if (ListBox1->itemIndex() >= 0) {
         const QString picked = ListBox1->entry(ListBox1->itemIndex());
-        RichEdit1->loadFromFile(memoPath(picked));
+        loadMemo(picked);
         Edit1->setText(picked);
     }
     RichEdit1->setModified(false);
@@ -383,7 +469,7 @@ void TForm6::Button1Click()
     if (!askYes(UiTexts::askOverwriteTitle(), DialogType::Warning))
         return;
     ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
-    RichEdit1->saveToFile(memoPath(title));
+    writeMemo(title);
     writeListFile();
 }
 
@@ -397,7 +483,7 @@ void TForm6::Button7Click()
 
     if (MemoFolder::memoFileExists(dir, title)) {
         ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
-        RichEdit1->saveToFile(memoPath(title));
+        writeMemo(title);
     } else {
         appendAndSave(title);
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/widgets/FramedWindow.h"
+#include "store/FileStamp.h"
+#include "store/ListFile.h"
 
 #include <QString>
 
@@ -125,6 +127,9 @@ public:
     // The main menu's actions, whose shortcuts reach their commands from both windows.
     QList<QAction *> shortcutActions() const;
 
+    // The search's load of a memo into the editor, with the bytes it read.
+    void memoLoaded(const QString &title, QByteArrayView bytes);
+
     const QString &programFile() const { return filename; }
     const QString &memoFolder() const { return dir; }
     const QString &programFolder() const { return listdir; }
@@ -154,6 +159,14 @@ private:
     // entry out again and puts the selection back.
     void appendAndSave(const QString &title);
     void deleteMemoFile(const QString &title);
+    void loadMemo(const QString &title);
+    // Writes the editor's memo to the title's memo file, after keeping another program's
+    // version of that file, if there is one, as a memo of its own.
+    void writeMemo(const QString &title);
+    void keepOtherVersion(const QString &title, const QString &path);
+    QString copyTitle(const QString &title, const QString &path) const;
+    // Replaces the entries; the selection stays on its title while that is listed.
+    void showEntries(const QStringList &entries);
     void moveEntry(int from, int to);
 
     Dialogs &m_dialogs;
@@ -162,6 +175,11 @@ private:
     QString filename;
     QString listdir;
     QString dir;
+    // The list file as last read or written, and the memo file the editor last loaded or
+    // wrote as it was then: what tells a change another program made since.
+    ListFile::Known m_knownList;
+    QString m_memoTitle;
+    FileStamp m_memoStamp;
 };
 
 extern TForm6 *Form6;

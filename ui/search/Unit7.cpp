@@ -127,6 +127,7 @@ bool TForm7::walkMemos(const QString &searchText)
         if (!lastRead)
             return;
         editor->loadFromStream(lastRead->bytes);
+        Form6->memoLoaded(lastRead->title, lastRead->bytes);
         Form6->Edit1->setText(lastRead->title);
     };
 
@@ -143,6 +144,7 @@ bool TForm7::walkMemos(const QString &searchText)
         CountOccurrences(searchText, MemoText::collapsedText(bytes), i, counter);
         if (counter > 0) {
             editor->loadFromStream(bytes);
+            Form6->memoLoaded(fn, bytes);
             Form6->Edit1->setText(fn);
             i = FindAfterSelection(searchText, CollapseLineBreaks(editor->text()),
                                    editor->selStart() + editor->selLength(), offset);
