@@ -127,6 +127,8 @@ private slots:
     void otherVersionKept_data();
     void otherVersionKept();
     void otherVersionKeptOnce();
+    void windowsMadeName_data();
+    void windowsMadeName();
 };
 
 // Memos a, b, c; a is open. Between the start and the command the other program rewrites
@@ -340,6 +342,56 @@ void TestSharedFolder::otherVersionKeptOnce()
     pick(form->ListBox1, 2);
     QVERIFY(windows.dialogs.verify());
     QCOMPARE(form->RichEdit1->text(), u"b written there"_s);
+}
+
+// A folder made on the system that drops the dots and spaces ending a file name: the memo
+// "abc." is in the file "abc". It opens, and every command finds that file.
+void TestSharedFolder::windowsMadeName_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QList<Box>>("boxes");
+    QTest::addColumn<QStringList>("files");
+
+    const QString title = u"abc."_s;
+    QTest::newRow("save over it") << Command::Save
+                                  << QList {info(savingAs(title)),
+                                            warning(askOverwriteTitle(), Yes)}
+                                  << QStringList {u"abc"_s, u"b"_s};
+    QTest::newRow("overwrite") << Command::Overwrite
+                               << QList {warning(askOverwrite(), Yes), info(overwritten())}
+                               << QStringList {u"abc"_s, u"b"_s};
+    QTest::newRow("switch saving it") << Command::Switch << QList {confirmation(askSave(), Yes)}
+                                      << QStringList {u"abc"_s, u"b"_s};
+    QTest::newRow("delete") << Command::Delete << QList {warning(askDelete(title), Yes)}
+                            << QStringList {u"b"_s};
+}
+
+void TestSharedFolder::windowsMadeName()
+{
+    QFETCH(Command, command);
+    QFETCH(QList<Box>, boxes);
+    QFETCH(QStringList, files);
+
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    folder.write(u"memo/abc"_s, "body of abc.");
+    folder.write(u"memo/b"_s, "body of b");
+    folder.write(u"list"_s, "abc.\r\nb\r\n");
+    ProgramWindows windows(folder);
+    windows.start();
+    TForm6 *form = windows.main();
+    QCOMPARE(form->Edit1->text(), u"abc."_s);
+    QCOMPARE(form->RichEdit1->text(), u"body of abc."_s);
+    typeIntoMemo(form->RichEdit1, u" edited"_s);
+    expect(windows.dialogs, boxes);
+
+    run(form, command);
+
+    QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
+    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(folder.memoFiles(), files);
+    if (files.contains(u"abc"_s))
+        QCOMPARE(textOf(folder.read(u"memo/abc"_s)), u"body of abc. edited"_s);
 }
 
 QTEST_MAIN(TestSharedFolder)
