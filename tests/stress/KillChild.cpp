@@ -53,6 +53,8 @@ void KillChild::run()
                            + u" は開けません。 指定されたファイルが見つかりません。 "_s);
     }
 
+    // An editor that read no memo file holds a new memo.
+    m_editorNew = listed.isEmpty() || !hasMemoFile(listed.constFirst());
     TForm6 main(dialogs, m_root + u"/prog/pennroy"_s);
     Form6 = &main;
     m_main = &main;
@@ -195,13 +197,14 @@ bool KillChild::saveNew()
         [this] { m_main->Button1->click(); });
     if (m_main->ListBox1->itemIndex() != entries.size() - 1)
         fail(u"save new: the new entry is not selected"_s);
+    m_editorNew = false;
     return true;
 }
 
 bool KillChild::saveOverwrite()
 {
     const QString title = pickTitle(true, true);
-    if (title.isNull())
+    if (title.isNull() || m_editorNew)
         return false;
     m_main->Edit1->setText(title);
     typeBody();
@@ -219,6 +222,8 @@ bool KillChild::overwrite()
 {
     const QString title = titlePool.at(m_random.bounded(int(titlePool.size())));
     const bool hasFile = hasMemoFile(title);
+    if (hasFile && m_editorNew)
+        return false;
     m_main->Edit1->setText(title);
     typeBody();
     QStringList entries = m_main->ListBox1->entries();
@@ -230,6 +235,7 @@ bool KillChild::overwrite()
         u"overwrite"_s,
         {memoChange(title, RtfWriter::write(m_main->RichEdit1->document())), listChange(entries)},
         [this] { m_main->Button7->click(); });
+    m_editorNew = false;
     return true;
 }
 
@@ -240,6 +246,8 @@ bool KillChild::switchWithSave()
         return false;
     const QString title = titlePool.at(m_random.bounded(int(titlePool.size())));
     const bool hasFile = hasMemoFile(title);
+    if (hasFile && m_editorNew)
+        return false;
     m_main->Edit1->setText(title);
     typeBody();
     QList<WriteJournal::Change> changes
@@ -258,12 +266,15 @@ bool KillChild::switchWithSave()
     if (list->itemIndex() != picked || m_main->Edit1->text() != pickedTitle
         || m_main->RichEdit1->modified())
         fail(u"switch: the picked memo is not the one shown"_s);
+    m_editorNew = false;
     return true;
 }
 
 bool KillChild::newMemoWithSave()
 {
     const QString title = titlePool.at(m_random.bounded(int(titlePool.size())));
+    if (hasMemoFile(title) && m_editorNew)
+        return false;
     m_main->Edit1->setText(title);
     typeBody();
     m_dialogs->expect(Kind::Question, u"メモが変更されています。現在のメモを保存しますか？"_s,
@@ -272,6 +283,7 @@ bool KillChild::newMemoWithSave()
                [this] { m_main->Button5->click(); });
     if (!m_main->Edit1->text().isEmpty() || m_main->RichEdit1->modified())
         fail(u"new memo: the editor was not cleared"_s);
+    m_editorNew = true;
     return true;
 }
 
@@ -289,6 +301,7 @@ bool KillChild::deleteMemo()
                       DialogButton::Yes);
     runCommand(u"delete"_s, {memoChange(title, QByteArray()), listChange(entries)},
                [this] { m_main->Button4->click(); });
+    m_editorNew = true;
     return true;
 }
 
@@ -327,6 +340,7 @@ bool KillChild::exportMemo()
     runCommand(u"export"_s, changes, [this] { m_main->N29->trigger(); });
     if (m_main->RichEdit1->plainTextMode())
         fail(u"export: the editor stayed in plain-text mode"_s);
+    m_editorNew = m_editorNew || remove;
     return true;
 }
 

@@ -57,4 +57,7 @@ private:
     QRandomGenerator m_random;
     ScriptedDialogs *m_dialogs = nullptr;
     TForm6 *m_main = nullptr;
+    // The editor holds a new memo: a write over an existing memo file would keep that file
+    // as a memo of its own first, which these commands don't announce, so they skip it.
+    bool m_editorNew = false;
 };

@@ -295,29 +295,39 @@ void TForm6::loadMemo(const QString &title)
 {
     const QByteArray bytes = FileSystem::readWholeFile(memoPath(title));
     RichEdit1->loadFromStream(bytes);
-    m_memoTitle = title;
-    m_memoStamp = FileStamp::of(bytes);
+    memoLoaded(title, bytes);
 }
 
 void TForm6::memoLoaded(const QString &title, QByteArrayView bytes)
 {
     m_memoTitle = title;
     m_memoStamp = FileStamp::of(bytes);
+    m_memoIsNew = false;
+}
+
+void TForm6::forgetMemo()
+{
+    m_memoTitle.clear();
+    m_memoStamp = {};
+    m_memoIsNew = true;
 }
 
 void TForm6::writeMemo(const QString &title)
 {
     const QString path = memoPath(title);
     keepOtherVersion(title, path);
-    m_memoStamp = FileStamp::of(RichEdit1->saveToFile(path));
-    m_memoTitle = title;
+    memoLoaded(title, RichEdit1->saveToFile(path));
 }
 
 void TForm6::keepOtherVersion(const QString &title, const QString &path)
 {
-    // Only the file the editor has read or written can have changed behind its back; a
-    // write over any other memo is the save and overwrite commands' question.
-    if (m_memoTitle.isNull() || m_memoTitle.compare(title, Qt::CaseInsensitive) != 0)
+    // A memo read from or written to that file can only have been changed behind the
+    // editor's back; a new memo (an empty or imported editor) has seen no file at all, so any
+    // file it would replace was written elsewhere. A write over another memo the editor did
+    // not read is the save and overwrite commands' own question.
+    const bool known
+        = !m_memoTitle.isNull() && m_memoTitle.compare(title, Qt::CaseInsensitive) == 0;
+    if (!known && !m_memoIsNew)
         return;
     QByteArray other;
     try {
@@ -327,11 +337,14 @@ void TForm6::keepOtherVersion(const QString &title, const QString &path)
     } catch (const PlatformError &) {
         return; // unreadable: written over as always
     }
-    if (FileStamp::of(other) == m_memoStamp)
+    if (known && FileStamp::of(other) == m_memoStamp)
         return;
 
     const QString copy = copyTitle(title, path);
     FileSystem::writeWholeFile(memoPath(copy), other);
+    // A memo this list lacks may be in the list file, where the other program put it.
+    if (MemoTitle::indexOf(ListBox1->entries(), title) < 0)
+        writeListFile();
     QStringList entries = ListBox1->entries();
     const int original = MemoTitle::indexOf(entries, title);
     entries.insert(original >= 0 ? original + 1 : entries.size(), copy);
@@ -414,6 +427,7 @@ void TForm6::FormCreate()
         RichEdit1->loadDocument(m_startUpReader->memo(memoPath(title), &stamp));
         m_memoTitle = title;
         m_memoStamp = stamp;
+        m_memoIsNew = false;
         Edit1->setText(title);
     }
     RichEdit1->setModified(false);
@@ -431,6 +445,7 @@ void TForm6::Button5Click()
     }
     Edit1->clear();
     RichEdit1->clear();
+    forgetMemo();
 }
 
 void TForm6::ListBox1Click()
@@ -504,6 +519,7 @@ void TForm6::Button4Click()
     writeListFile();
     Edit1->clear();
     RichEdit1->clear();
+    forgetMemo();
 }
 
 void TForm6::deleteMemoFile(const QString &title)
@@ -572,6 +588,7 @@ void TForm6::N29Click()
     writeListFile();
     Edit1->clear();
     RichEdit1->clear();
+    forgetMemo();
 }
 
 void TForm6::N33Click()
@@ -580,6 +597,7 @@ void TForm6::N33Click()
     if (!m_dialogs.executeOpenDialog(path))
         return;
     RichEdit1->clear();
+    forgetMemo();
     const QByteArray bytes = FileSystem::readWholeFile(path);
     Edit1->setText(titleOfImportedFile(path));
     RichEdit1->loadFromStream(bytes);

@@ -160,6 +160,8 @@ private:
     void appendAndSave(const QString &title);
     void deleteMemoFile(const QString &title);
     void loadMemo(const QString &title);
+    // The editor holds a new memo, read from no memo file.
+    void forgetMemo();
     // Writes the editor's memo to the title's memo file, after keeping another program's
     // version of that file, if there is one, as a memo of its own.
     void writeMemo(const QString &title);
@@ -180,6 +182,7 @@ private:
     ListFile::Known m_knownList;
     QString m_memoTitle;
     FileStamp m_memoStamp;
+    bool m_memoIsNew = true;
 };
 
 extern TForm6 *Form6;

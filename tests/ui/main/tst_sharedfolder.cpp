@@ -127,6 +127,8 @@ private slots:
     void otherVersionKept_data();
     void otherVersionKept();
     void otherVersionKeptOnce();
+    void newMemoOverAFileMadeThere_data();
+    void newMemoOverAFileMadeThere();
     void windowsMadeName_data();
     void windowsMadeName();
 };
@@ -342,6 +344,67 @@ void TestSharedFolder::otherVersionKeptOnce()
     pick(form->ListBox1, 2);
     QVERIFY(windows.dialogs.verify());
     QCOMPARE(form->RichEdit1->text(), u"b written there"_s);
+}
+
+// A new memo has read no file: a memo file of its title that is there when it is written was
+// made elsewhere and is kept, whether the command asks about overwriting or not.
+void TestSharedFolder::newMemoOverAFileMadeThere_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QList<Box>>("boxes");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("itemIndex");
+
+    const QString copy = u"x (2026-12-16 10.21.33)"_s;
+    const Box keptBox = info(kept(u"x"_s, copy));
+    QTest::newRow("save, asked") << Command::Save
+                                 << QList {info(savingAs(u"x"_s)),
+                                           warning(askOverwriteTitle(), Yes), keptBox}
+                                 << QStringList {u"a"_s, u"b"_s, u"x"_s, copy} << -1;
+    QTest::newRow("overwrite, asked")
+        << Command::Overwrite << QList {warning(askOverwrite(), Yes), keptBox, info(overwritten())}
+        << QStringList {u"a"_s, u"b"_s, u"x"_s, copy} << -1;
+    QTest::newRow("switch saving it")
+        << Command::Switch << QList {confirmation(askSave(), Yes), keptBox}
+        << QStringList {u"a"_s, u"b"_s, u"x"_s, copy} << 1;
+    QTest::newRow("new memo saving it")
+        << Command::NewMemo << QList {confirmation(askSaveCurrent(), Yes), keptBox}
+        << QStringList {u"a"_s, u"b"_s, u"x"_s, copy} << 0;
+}
+
+void TestSharedFolder::newMemoOverAFileMadeThere()
+{
+    QFETCH(Command, command);
+    QFETCH(QList<Box>, boxes);
+    QFETCH(QStringList, entries);
+    QFETCH(int, itemIndex);
+
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    putMemos(folder, {u"a"_s, u"b"_s});
+    ProgramWindows windows(folder);
+    windows.start();
+    TForm6 *form = windows.main();
+    form->Button5->click();
+    form->Edit1->setText(u"x"_s);
+    typeIntoMemo(form->RichEdit1, u"new text"_s);
+    folder.write(u"memo/x"_s, otherA);
+    QFile made(folder.memoFile(u"x"_s));
+    QVERIFY(made.open(QIODevice::ReadWrite));
+    QVERIFY(made.setFileTime(otherTime, QFileDevice::FileModificationTime));
+    made.close();
+    folder.write(u"list"_s, listBytes({u"a"_s, u"b"_s, u"x"_s}));
+    expect(windows.dialogs, boxes);
+
+    run(form, command);
+
+    QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
+    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(form->ListBox1->entries(), entries);
+    QCOMPARE(form->ListBox1->itemIndex(), itemIndex);
+    QCOMPARE(textOf(folder.read(u"memo/x"_s)), u"new text"_s);
+    QCOMPARE(folder.read(u"memo/x (2026-12-16 10.21.33)"_s), otherA);
+    QCOMPARE(folder.read(u"list"_s), listBytes(entries));
 }
 
 // A folder made on the system that drops the dots and spaces ending a file name: the memo
