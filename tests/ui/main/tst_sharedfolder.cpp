@@ -4,6 +4,7 @@
 #include "store/ListFile.h"
 #include "tests/ui/main/CommandFixture.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -127,6 +128,7 @@ private slots:
     void otherVersionKept_data();
     void otherVersionKept();
     void otherVersionKeptOnce();
+    void searchedMemoKept();
     void newMemoOverAFileMadeThere_data();
     void newMemoOverAFileMadeThere();
     void windowsMadeName_data();
@@ -344,6 +346,39 @@ void TestSharedFolder::otherVersionKeptOnce()
     pick(form->ListBox1, 2);
     QVERIFY(windows.dialogs.verify());
     QCOMPARE(form->RichEdit1->text(), u"b written there"_s);
+}
+
+// The search loads the memo it stops on: that is the file the editor read.
+void TestSharedFolder::searchedMemoKept()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    putMemos(folder, {u"a"_s, u"b"_s, u"c"_s});
+    ProgramWindows windows(folder);
+    windows.start();
+    TForm6 *form = windows.main();
+    windows.search()->Edit1->setText(u"of b"_s);
+    windows.search()->CheckBox1->setChecked(true);
+    windows.search()->Button1->click();
+    QCOMPARE(form->Edit1->text(), u"b"_s);
+    typeIntoMemo(form->RichEdit1, u" edited"_s);
+    folder.write(u"memo/b"_s, otherA);
+    QFile file(folder.memoFile(u"b"_s));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(otherTime, QFileDevice::FileModificationTime));
+    file.close();
+    const QString copy = u"b (2026-12-16 10.21.33)"_s;
+    const QList<Box> boxes {warning(askOverwrite(), Yes), info(kept(u"b"_s, copy)),
+                            info(overwritten())};
+    expect(windows.dialogs, boxes);
+
+    form->Button7->click();
+
+    QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
+    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(form->ListBox1->entries(), (QStringList {u"a"_s, u"b"_s, copy, u"c"_s}));
+    QCOMPARE(folder.read(u"memo/"_s + copy), otherA);
+    QCOMPARE(textOf(folder.read(u"memo/b"_s)), u"body of b edited"_s);
 }
 
 // A new memo has read no file: a memo file of its title that is there when it is written was
