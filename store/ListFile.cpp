@@ -1,14 +1,17 @@
 #include "store/ListFile.h"
 
 #include "platform/files/FileSystem.h"
+#include "platform/files/PlatformError.h"
 #include "platform/text/ByteOrderMark.h"
 #include "platform/text/TextCodec.h"
+#include "store/ListMerge.h"
 
 namespace ListFile {
 
 Content parse(QByteArrayView bytes)
 {
     Content content;
+    content.stamp = FileStamp::of(bytes);
     QByteArrayView body = bytes;
     if (const std::optional<TextEncoding> marked = ByteOrderMark::detectListOrder(bytes)) {
         content.encoding = *marked;
@@ -59,6 +62,28 @@ void write(const QString &path, const QStringList &entries, std::optional<TextEn
     std::optional<TextEncoding> used = encoding;
     FileSystem::writeWholeFile(path, serialize(entries, used));
     encoding = used;
+}
+
+QStringList writeMerged(const QString &path, const QStringList &entries,
+                        std::optional<TextEncoding> &encoding, Known &known)
+{
+    QStringList merged = entries;
+    try {
+        if (FileSystem::fileExists(path)) {
+            const Content onDisk = read(path);
+            if (onDisk.stamp != known.stamp)
+                merged = ListMerge::merge(known.entries, onDisk.entries, entries);
+        }
+    } catch (const PlatformError &) {
+        // Unreadable now: nothing to merge with, the file is written over as always.
+    }
+
+    std::optional<TextEncoding> used = encoding;
+    const QByteArray bytes = serialize(merged, used);
+    FileSystem::writeWholeFile(path, bytes);
+    encoding = used;
+    known = {merged, FileStamp::of(bytes)};
+    return merged;
 }
 
 } // namespace ListFile

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/TextEncoding.h"
+#include "store/FileStamp.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,6 +17,14 @@ struct Content
 {
     QStringList entries;
     TextEncoding encoding = TextEncoding::Ansi; // detected by the read, remembered by the list
+    FileStamp stamp; // of the bytes read
+};
+
+// The list file as this program last read or wrote it; by default, no file seen.
+struct Known
+{
+    QStringList entries;
+    FileStamp stamp;
 };
 
 Content parse(QByteArrayView bytes);
@@ -26,5 +35,10 @@ QByteArray serialize(const QStringList &entries, std::optional<TextEncoding> &en
 
 Content read(const QString &path);
 void write(const QString &path, const QStringList &entries, std::optional<TextEncoding> &encoding);
+// As write, but when the file on disk is no longer the one known, another program's changes
+// since then are merged into the entries first (ListMerge). A file that is gone or can't be
+// read is written over as it is. Returns the entries written, which become the known ones.
+QStringList writeMerged(const QString &path, const QStringList &entries,
+                        std::optional<TextEncoding> &encoding, Known &known);
 
 } // namespace ListFile

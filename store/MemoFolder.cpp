@@ -8,6 +8,30 @@
 
 namespace MemoFolder {
 
+namespace {
+
+// The name a file of that title gets on the system that drops a name's trailing dots and
+// spaces; null when the title doesn't end in one or is made of nothing else.
+QString windowsName(const QString &title)
+{
+    qsizetype end = title.size();
+    while (end > 0 && (title.at(end - 1) == u'.' || title.at(end - 1) == u' '))
+        --end;
+    if (end == title.size() || end == 0)
+        return {};
+    return title.left(end);
+}
+
+// Among several names that differ only in letter case, the least in code-unit order wins,
+// so the same file is chosen on every call whatever order the folder lists.
+void keepLeast(QString &match, const QString &name)
+{
+    if (match.isNull() || name < match)
+        match = name;
+}
+
+} // namespace
+
 QString memoPath(const QString &memoFolder, const QString &title)
 {
     const QString exact = StorageLocations::join(memoFolder, title);
@@ -16,18 +40,31 @@ QString memoPath(const QString &memoFolder, const QString &title)
     if (const QFileInfo info(exact); info.exists() || info.isSymLink())
         return exact;
 
-    // Among several names that differ only in letter case, the least in code-unit order
-    // wins, so the same file is chosen on every call whatever order the folder lists.
-    QString match;
+    const QString shortened = windowsName(title);
+    QString caseMatch;
+    QString shortenedMatch;
+    QString shortenedCaseMatch;
     QDirIterator entries(memoFolder,
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
         const QString name = entries.fileName();
-        if (name.compare(title, Qt::CaseInsensitive) == 0 && (match.isNull() || name < match))
-            match = name;
+        if (name.compare(title, Qt::CaseInsensitive) == 0) {
+            keepLeast(caseMatch, name);
+        } else if (!shortened.isNull() && !entries.fileInfo().isDir()
+                   && name.compare(shortened, Qt::CaseInsensitive) == 0) {
+            // Only a file stands for a memo whose name lost its ending.
+            if (name == shortened)
+                shortenedMatch = name;
+            else
+                keepLeast(shortenedCaseMatch, name);
+        }
     }
-    return match.isNull() ? exact : StorageLocations::join(memoFolder, match);
+    for (const QString &match : {caseMatch, shortenedMatch, shortenedCaseMatch}) {
+        if (!match.isNull())
+            return StorageLocations::join(memoFolder, match);
+    }
+    return exact;
 }
 
 bool memoFileExists(const QString &memoFolder, const QString &title)

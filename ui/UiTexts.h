@@ -160,6 +160,13 @@ inline QString notAFileName(const QString &title)
 {
     return QStringLiteral("「") + title + QStringLiteral("」はファイル名に使用できません");
 }
+// A memo file that was written elsewhere since the editor read it: that version is kept.
+inline QString keptOtherVersion(const QString &title, const QString &copy)
+{
+    return QStringLiteral("「") + title
+        + QStringLiteral("」は他の場所で変更されていました。その内容を「") + copy
+        + QStringLiteral("」として残しました。");
+}
 inline QString savingAs(const QString &title)
 {
     return QStringLiteral("「") + title + QStringLiteral("」として保存します");

@@ -126,12 +126,13 @@ void RichEdit::loadDocument(MemoDocument memo)
     m_encoding = memo.encoding;
 }
 
-void RichEdit::saveToFile(const QString &path) const
+QByteArray RichEdit::saveToFile(const QString &path) const
 {
     const QByteArray bytes = m_plainText
         ? MemoFileFormat::exportBytes(document(), m_encoding.value_or(TextEncoding::Ansi))
         : RtfWriter::write(document());
     FileSystem::writeWholeFile(path, bytes);
+    return bytes;
 }
 
 void RichEdit::clear()

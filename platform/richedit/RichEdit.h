@@ -29,9 +29,9 @@ public:
     static MemoDocument read(QByteArrayView bytes);
     // Shows a memo read before, as a load does; the editor takes the document over.
     void loadDocument(MemoDocument memo);
-    // A memo body as RTF, or the plain-text export while plainTextMode() is on. Throws
-    // PlatformError.
-    void saveToFile(const QString &path) const;
+    // A memo body as RTF, or the plain-text export while plainTextMode() is on; returns the
+    // bytes written. Throws PlatformError.
+    QByteArray saveToFile(const QString &path) const;
 
     // Empties the editor and clears modified().
     void clear();

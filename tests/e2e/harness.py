@@ -122,7 +122,10 @@ class Program:
             folder = self.temp.name
         self.folder = folder
         self.exe = os.path.join(folder, "pennroy")
-        shutil.copy2(executable, self.exe)
+        # A second program in the same folder runs the copy that is there (a running
+        # executable can't be written over).
+        if not os.path.exists(self.exe):
+            shutil.copy2(executable, self.exe)
         self.process = None
         self.runtime = None
         self.app = None
@@ -214,6 +217,15 @@ class Program:
         except Exception:
             pass
         return children(self.app)
+
+    def raise_windows(self):
+        """Puts this program's windows above another program's, where the mouse reaches them."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                str(self.process.pid)], capture_output=True, text=True,
+                               check=False, timeout=WAIT)
+        for window in found.stdout.split():
+            subprocess.run(["xdotool", "windowraise", window], check=False, timeout=WAIT)
+        time.sleep(0.2)
 
     def main_window(self):
         return wait_until(lambda: next((w for w in self.windows()

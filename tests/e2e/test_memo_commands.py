@@ -85,7 +85,7 @@ class MemoCommands(ProgramTest):
         moved = [TITLES[0], TITLES[2], TITLES[1]]
         wait_until(lambda: p.memo_titles() == moved, what="the new order in the list")
         self.assertEqual(p.selected_titles(), [])
-        self.assertEqual(p.read("list"), list_bytes(TITLES), "a move wrote the list file")
+        wait_until(lambda: p.read("list") == list_bytes(moved), what="the new order on disk")
         return moved
 
     def test_moved_memo_reaches_the_list_file_through_exit(self):
@@ -96,13 +96,13 @@ class MemoCommands(ProgramTest):
         p.wait_exit()
         self.assertEqual(p.read("list"), list_bytes(moved))
 
-    def test_moved_memo_is_lost_on_alt_f4(self):
-        self.move_third_up()
+    def test_moved_memo_is_kept_on_alt_f4(self):
+        moved = self.move_third_up()
         p = self.program
         p.press(p.editor())
         p.keys("alt+F4")
         p.wait_exit()
-        self.assertEqual(p.read("list"), list_bytes(TITLES))
+        self.assertEqual(p.read("list"), list_bytes(moved))
 
     def test_export_through_save_dialog_and_import_through_open_dialog(self):
         p = self.program

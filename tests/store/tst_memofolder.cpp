@@ -47,8 +47,8 @@ void TestMemoFolder::locations()
     QCOMPARE(StorageLocations::listFile(programDirectory), listFile);
 }
 
-// The memo folder holds the files Memo, note, NOTE, Note2, note2x, the directory Dir, a
-// link Alias to Memo and a dangling link Gone.
+// The memo folder holds the files Memo, note, NOTE, Note2, note2x, abc, kept, kept., the
+// directory Dir, a link Alias to Memo and a dangling link Gone.
 void TestMemoFolder::memoPath_data()
 {
     QTest::addColumn<QString>("title");
@@ -68,6 +68,21 @@ void TestMemoFolder::memoPath_data()
     QTest::newRow("gone → the dangling link Gone, no file") << u"gone"_s << u"Gone"_s << false;
     QTest::newRow("no characters → the folder, no file") << QString() << QString() << false;
     QTest::newRow(".. → the program directory, no file") << u".."_s << u".."_s << false;
+    // A folder made on the system that drops the dots and spaces a file name ends in.
+    QTest::newRow("abc. → abc") << u"abc."_s << u"abc"_s << true;
+    QTest::newRow("abc with two spaces → abc") << u"abc  "_s << u"abc"_s << true;
+    QTest::newRow("abc. . → abc") << u"abc. ."_s << u"abc"_s << true;
+    QTest::newRow("ABC. → abc, but for letter case") << u"ABC."_s << u"abc"_s << true;
+    QTest::newRow("note. → note, exact, over NOTE") << u"note."_s << u"note"_s << true;
+    QTest::newRow("Note. → NOTE, the least of NOTE and note") << u"Note."_s << u"NOTE"_s << true;
+    QTest::newRow("kept. → kept., its own name over kept") << u"kept."_s << u"kept."_s << true;
+    QTest::newRow("KEPT. → kept., letter case over the dropped dot")
+        << u"KEPT."_s << u"kept."_s << true;
+    QTest::newRow("dir. → dir., no file: a directory is no memo")
+        << u"dir."_s << u"dir."_s << false;
+    QTest::newRow("... → the memo folder's ..., no file") << u"..."_s << u"..."_s << false;
+    QTest::newRow("a.bc → a.bc, no file: only the end is dropped")
+        << u"a.bc"_s << u"a.bc"_s << false;
 }
 
 void TestMemoFolder::memoPath()
@@ -79,7 +94,8 @@ void TestMemoFolder::memoPath()
     QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
     const QString folder = StorageLocations::memoFolder(tmp.path());
     QVERIFY(QDir().mkdir(folder));
-    for (const QString &file : {u"Memo"_s, u"note"_s, u"NOTE"_s, u"Note2"_s, u"note2x"_s}) {
+    for (const QString &file : {u"Memo"_s, u"note"_s, u"NOTE"_s, u"Note2"_s, u"note2x"_s, u"abc"_s,
+                                u"kept"_s, u"kept."_s}) {
         QFile memo(folder + u'/' + file);
         QVERIFY(memo.open(QIODevice::WriteOnly));
     }

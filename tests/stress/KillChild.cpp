@@ -53,6 +53,8 @@ void KillChild::run()
                            + u" は開けません。 指定されたファイルが見つかりません。 "_s);
     }
 
+    // An editor that read no memo file holds a new memo.
+    m_editorNew = listed.isEmpty() || !hasMemoFile(listed.constFirst());
     TForm6 main(dialogs, m_root + u"/prog/pennroy"_s);
     Form6 = &main;
     m_main = &main;
@@ -66,7 +68,8 @@ void KillChild::run()
         = {&KillChild::saveNew,        &KillChild::saveOverwrite,  &KillChild::overwrite,
            &KillChild::switchWithSave, &KillChild::switchWithSave, &KillChild::newMemoWithSave,
            &KillChild::deleteMemo,     &KillChild::exportMemo,     &KillChild::exitWithYes,
-           &KillChild::closeWithYes,   &KillChild::saveNew};
+           &KillChild::closeWithYes,   &KillChild::saveNew,        &KillChild::moveEntry,
+           &KillChild::moveEntry};
     for (;;) {
         (this->*commands.at(m_random.bounded(int(commands.size()))))();
         QCoreApplication::processEvents();
@@ -194,13 +197,14 @@ bool KillChild::saveNew()
         [this] { m_main->Button1->click(); });
     if (m_main->ListBox1->itemIndex() != entries.size() - 1)
         fail(u"save new: the new entry is not selected"_s);
+    m_editorNew = false;
     return true;
 }
 
 bool KillChild::saveOverwrite()
 {
     const QString title = pickTitle(true, true);
-    if (title.isNull())
+    if (title.isNull() || m_editorNew)
         return false;
     m_main->Edit1->setText(title);
     typeBody();
@@ -218,6 +222,8 @@ bool KillChild::overwrite()
 {
     const QString title = titlePool.at(m_random.bounded(int(titlePool.size())));
     const bool hasFile = hasMemoFile(title);
+    if (hasFile && m_editorNew)
+        return false;
     m_main->Edit1->setText(title);
     typeBody();
     QStringList entries = m_main->ListBox1->entries();
@@ -229,6 +235,7 @@ bool KillChild::overwrite()
         u"overwrite"_s,
         {memoChange(title, RtfWriter::write(m_main->RichEdit1->document())), listChange(entries)},
         [this] { m_main->Button7->click(); });
+    m_editorNew = false;
     return true;
 }
 
@@ -239,6 +246,8 @@ bool KillChild::switchWithSave()
         return false;
     const QString title = titlePool.at(m_random.bounded(int(titlePool.size())));
     const bool hasFile = hasMemoFile(title);
+    if (hasFile && m_editorNew)
+        return false;
     m_main->Edit1->setText(title);
     typeBody();
     QList<WriteJournal::Change> changes
@@ -257,12 +266,15 @@ bool KillChild::switchWithSave()
     if (list->itemIndex() != picked || m_main->Edit1->text() != pickedTitle
         || m_main->RichEdit1->modified())
         fail(u"switch: the picked memo is not the one shown"_s);
+    m_editorNew = false;
     return true;
 }
 
 bool KillChild::newMemoWithSave()
 {
     const QString title = titlePool.at(m_random.bounded(int(titlePool.size())));
+    if (hasMemoFile(title) && m_editorNew)
+        return false;
     m_main->Edit1->setText(title);
     typeBody();
     m_dialogs->expect(Kind::Question, u"メモが変更されています。現在のメモを保存しますか？"_s,
@@ -271,6 +283,7 @@ bool KillChild::newMemoWithSave()
                [this] { m_main->Button5->click(); });
     if (!m_main->Edit1->text().isEmpty() || m_main->RichEdit1->modified())
         fail(u"new memo: the editor was not cleared"_s);
+    m_editorNew = true;
     return true;
 }
 
@@ -288,6 +301,7 @@ bool KillChild::deleteMemo()
                       DialogButton::Yes);
     runCommand(u"delete"_s, {memoChange(title, QByteArray()), listChange(entries)},
                [this] { m_main->Button4->click(); });
+    m_editorNew = true;
     return true;
 }
 
@@ -326,6 +340,25 @@ bool KillChild::exportMemo()
     runCommand(u"export"_s, changes, [this] { m_main->N29->trigger(); });
     if (m_main->RichEdit1->plainTextMode())
         fail(u"export: the editor stayed in plain-text mode"_s);
+    m_editorNew = m_editorNew || remove;
+    return true;
+}
+
+bool KillChild::moveEntry()
+{
+    ListBox *list = m_main->ListBox1;
+    if (list->count() < 2)
+        return false;
+    const bool up = m_random.bounded(2) == 0;
+    const int from = up ? m_random.bounded(1, list->count()) : m_random.bounded(list->count() - 1);
+    const int to = up ? from - 1 : from + 1;
+    list->setItemIndex(from);
+    QStringList entries = list->entries();
+    entries.move(from, to);
+    runCommand(up ? u"move up"_s : u"move down"_s, {listChange(entries)},
+               [this, up] { (up ? m_main->N31 : m_main->N32)->trigger(); });
+    if (list->entries() != entries)
+        fail(u"move: the entry did not move"_s);
     return true;
 }
 
@@ -340,28 +373,18 @@ void KillChild::expectSaveQuestionDeclined()
 
 bool KillChild::exitWithYes()
 {
-    ListBox *list = m_main->ListBox1;
-    // A move first, so that the list written differs from the one on disk.
-    if (list->count() >= 2) {
-        list->setItemIndex(m_random.bounded(1, list->count()));
-        m_main->N31->trigger();
-    }
     m_dialogs->expect(Kind::Question, u"終了します"_s, DialogButton::Yes);
     expectSaveQuestionDeclined();
-    runCommand(u"exit"_s, {listChange(list->entries())}, [this] { m_main->Button3->click(); });
+    runCommand(u"exit"_s, {listChange(m_main->ListBox1->entries())},
+               [this] { m_main->Button3->click(); });
     return true;
 }
 
 bool KillChild::closeWithYes()
 {
-    ListBox *list = m_main->ListBox1;
-    if (list->count() >= 2) {
-        list->setItemIndex(m_random.bounded(0, list->count() - 1));
-        m_main->N32->trigger();
-    }
     m_dialogs->expect(Kind::SystemBox, u"終了しますか？"_s, DialogButton::Yes);
     expectSaveQuestionDeclined();
-    runCommand(u"close button"_s, {listChange(list->entries())},
+    runCommand(u"close button"_s, {listChange(m_main->ListBox1->entries())},
                [this] { m_main->framePress(HTCLOSE); });
     if (m_main->isVisible())
         fail(u"close button: the window stayed open"_s);

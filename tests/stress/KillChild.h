@@ -13,8 +13,8 @@ class TForm6;
 
 // The side that gets killed: the program's two windows on the stress folder, running the
 // commands that write (save, overwrite, switch with Yes, new memo with Yes, delete, export,
-// the two confirmed exits) one after another with bodies of very different sizes, until
-// it is killed. Before each command it journals what the command will write.
+// the moves, the two confirmed exits) one after another with bodies of very different sizes,
+// until it is killed. Before each command it journals what the command will write.
 //
 // The checked root holds "prog" (the program folder) and "out" (where exports go).
 class KillChild
@@ -34,6 +34,7 @@ private:
     bool newMemoWithSave();
     bool deleteMemo();
     bool exportMemo();
+    bool moveEntry();
     bool exitWithYes();
     bool closeWithYes();
     void expectSaveQuestionDeclined();
@@ -57,4 +58,7 @@ private:
     QRandomGenerator m_random;
     ScriptedDialogs *m_dialogs = nullptr;
     TForm6 *m_main = nullptr;
+    // The editor holds a new memo: a write over an existing memo file would keep that file
+    // as a memo of its own first, which these commands don't announce, so they skip it.
+    bool m_editorNew = false;
 };

@@ -44,7 +44,9 @@ StartUpReader::Reads StartUpReader::readAll(const QString &programDirectory, QTh
         return reads;
     reads.memoPath = MemoFolder::memoPath(memoFolder, reads.list->entries.constFirst());
     try {
-        reads.memo = RichEdit::read(FileSystem::readWholeFile(reads.memoPath));
+        const QByteArray bytes = FileSystem::readWholeFile(reads.memoPath);
+        reads.memoStamp = FileStamp::of(bytes);
+        reads.memo = RichEdit::read(bytes);
         // Only this thread may hand the document to the one that shows it.
         reads.memo->document->moveToThread(owner);
     } catch (...) {
@@ -76,14 +78,20 @@ ListFile::Content StartUpReader::list(const QString &listFile)
     return *std::exchange(done.list, std::nullopt);
 }
 
-MemoDocument StartUpReader::memo(const QString &memoPath)
+MemoDocument StartUpReader::memo(const QString &memoPath, FileStamp *stamp)
 {
     Reads &done = reads();
-    if (done.memoPath != memoPath)
-        return RichEdit::read(FileSystem::readWholeFile(memoPath));
+    if (done.memoPath != memoPath) {
+        const QByteArray bytes = FileSystem::readWholeFile(memoPath);
+        if (stamp)
+            *stamp = FileStamp::of(bytes);
+        return RichEdit::read(bytes);
+    }
     done.memoPath.clear();
     if (done.memoFailure)
         std::rethrow_exception(std::exchange(done.memoFailure, nullptr));
+    if (stamp)
+        *stamp = done.memoStamp;
     return *std::exchange(done.memo, std::nullopt);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richedit/MemoDocument.h"
+#include "store/FileStamp.h"
 #include "store/ListFile.h"
 
 #include <QString>
@@ -25,8 +26,8 @@ public:
     // As ListFile::read. Throws PlatformError.
     ListFile::Content list(const QString &listFile);
     // As RichEdit::read of the file's bytes; the document belongs to the calling thread.
-    // Throws PlatformError.
-    MemoDocument memo(const QString &memoPath);
+    // stamp, when given, receives the stamp of the bytes read. Throws PlatformError.
+    MemoDocument memo(const QString &memoPath, FileStamp *stamp = nullptr);
     // Drops what was not asked for; every later answer is read when asked for.
     void finish();
 
@@ -38,6 +39,7 @@ private:
         std::exception_ptr listFailure;
         QString memoPath;
         std::optional<MemoDocument> memo;
+        FileStamp memoStamp;
         std::exception_ptr memoFailure;
     };
 

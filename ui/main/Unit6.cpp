@@ -1,6 +1,7 @@
 #include "ui/main/Unit6.h"
 
 #include "platform/files/FileSystem.h"
+#include "platform/files/PlatformError.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/HandlerGuard.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -274,9 +277,102 @@ QString TForm6::memoPath(const QString &title) const
 
 void TForm6::writeListFile()
 {
+    // Another program on the same memo folder may have written the list since: its changes
+    // are merged in rather than written over.
     std::optional<TextEncoding> encoding = ListBox1->encoding();
-    ListFile::write(StorageLocations::listFile(listdir), ListBox1->entries(), encoding);
+    const QStringList written = ListFile::writeMerged(StorageLocations::listFile(listdir),
+                                                      ListBox1->entries(), encoding, m_knownList);
     ListBox1->setEncoding(encoding);
+    if (written != ListBox1->entries())
+        showEntries(written);
+}
+
+void TForm6::showEntries(const QStringList &entries)
+{
+    const int selected = ListBox1->itemIndex();
+    const QString title = selected >= 0 ? ListBox1->entry(selected) : QString();
+    ListBox1->setEntries(entries);
+    if (selected >= 0)
+        ListBox1->setItemIndex(int(entries.indexOf(title)));
+}
+
+void TForm6::loadMemo(const QString &title)
+{
+    const QByteArray bytes = FileSystem::readWholeFile(memoPath(title));
+    RichEdit1->loadFromStream(bytes);
+    memoLoaded(title, bytes);
+}
+
+void TForm6::memoLoaded(const QString &title, QByteArrayView bytes)
+{
+    m_memoTitle = title;
+    m_memoStamp = FileStamp::of(bytes);
+    m_memoIsNew = false;
+}
+
+void TForm6::forgetMemo()
+{
+    m_memoTitle.clear();
+    m_memoStamp = {};
+    m_memoIsNew = true;
+}
+
+void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
+{
+    const QString path = memoPath(title);
+    keepOtherVersion(title, path, overwriteConfirmed);
+    memoLoaded(title, RichEdit1->saveToFile(path));
+}
+
+void TForm6::keepOtherVersion(const QString &title, const QString &path, bool overwriteConfirmed)
+{
+    // A memo read from or written to that file can only have been changed behind the
+    // editor's back; a new memo (an empty or imported editor) has seen no file at all, so any
+    // file it would replace silently was written elsewhere. A write over another memo the
+    // editor did not read, or one the user has just agreed to write over, is the save and
+    // overwrite commands' own question.
+    const bool known
+        = !m_memoTitle.isNull() && m_memoTitle.compare(title, Qt::CaseInsensitive) == 0;
+    if (!known && (!m_memoIsNew || overwriteConfirmed))
+        return;
+    QByteArray other;
+    try {
+        if (!FileSystem::fileExists(path))
+            return;
+        other = FileSystem::readWholeFile(path);
+    } catch (const PlatformError &) {
+        return; // unreadable: written over as always
+    }
+    if (known && FileStamp::of(other) == m_memoStamp)
+        return;
+
+    const QString copy = copyTitle(title, path);
+    FileSystem::writeWholeFile(memoPath(copy), other);
+    // A memo this list lacks may be in the list file, where the other program put it.
+    if (MemoTitle::indexOf(ListBox1->entries(), title) < 0)
+        writeListFile();
+    QStringList entries = ListBox1->entries();
+    const int original = MemoTitle::indexOf(entries, title);
+    entries.insert(original >= 0 ? original + 1 : entries.size(), copy);
+    showEntries(entries);
+    writeListFile();
+    m_dialogs.showMessage(UiTexts::keptOtherVersion(title, copy));
+}
+
+// The title plus the time the other version was written, which no memo has yet; a title
+// can't hold a colon, so the time is written with dots.
+QString TForm6::copyTitle(const QString &title, const QString &path) const
+{
+    QDateTime written = QFileInfo(path).lastModified();
+    if (!written.isValid())
+        written = QDateTime::currentDateTime();
+    const QString mark = written.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    QString copy = title + QStringLiteral(" (") + mark + u')';
+    for (int n = 2; MemoTitle::indexOf(ListBox1->entries(), copy) >= 0
+         || MemoFolder::memoFileExists(dir, copy);
+         ++n)
+        copy = title + QStringLiteral(" (") + mark + u' ' + QString::number(n) + u')';
+    return copy;
 }
 
 bool TForm6::askYes(const QString &question, DialogType type)
@@ -309,7 +405,7 @@ void TForm6::appendAndSave(const QString &title)
         ListBox1->removeAt(ListBox1->count() - 1);
         ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
     });
-    RichEdit1->saveToFile(memoPath(title));
+    writeMemo(title);
     undoAppend.dismiss();
 }
 
@@ -328,11 +424,16 @@ void TForm6::FormCreate()
     const ListFile::Content list = m_startUpReader->list(listFile);
     ListBox1->setEntries(list.entries);
     ListBox1->setEncoding(list.encoding);
+    m_knownList = {list.entries, list.stamp};
 
     ListBox1->setItemIndex(0);
     if (ListBox1->itemIndex() >= 0) {
         const QString title = ListBox1->entry(ListBox1->itemIndex());
-        RichEdit1->loadDocument(m_startUpReader->memo(memoPath(title)));
+        FileStamp stamp;
+        RichEdit1->loadDocument(m_startUpReader->memo(memoPath(title), &stamp));
+        m_memoTitle = title;
+        m_memoStamp = stamp;
+        m_memoIsNew = false;
         Edit1->setText(title);
     }
     RichEdit1->setModified(false);
@@ -346,10 +447,11 @@ void TForm6::Button5Click()
     if (RichEdit1->modified() && askYes(UiTexts::askSaveCurrent(), DialogType::Confirmation)) {
         if (!acceptTitle(title, UiTexts::enterTitle()))
             return;
-        RichEdit1->saveToFile(memoPath(title));
+        writeMemo(title);
     }
     Edit1->clear();
     RichEdit1->clear();
+    forgetMemo();
 }
 
 void TForm6::ListBox1Click()
@@ -362,7 +464,7 @@ void TForm6::ListBox1Click()
     }
     if (ListBox1->itemIndex() >= 0) {
         const QString picked = ListBox1->entry(ListBox1->itemIndex());
-        RichEdit1->loadFromFile(memoPath(picked));
+        loadMemo(picked);
         Edit1->setText(picked);
     }
     RichEdit1->setModified(false);
@@ -371,7 +473,7 @@ void TForm6::ListBox1Click()
 void TForm6::saveMemoBeingLeft(const QString &title)
 {
     const bool existed = MemoFolder::memoFileExists(dir, title);
-    RichEdit1->saveToFile(memoPath(title));
+    writeMemo(title);
     if (!existed) {
         ListBox1->add(title);
         writeListFile();
@@ -393,7 +495,7 @@ void TForm6::Button1Click()
     if (!askYes(UiTexts::askOverwriteTitle(), DialogType::Warning))
         return;
     ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
-    RichEdit1->saveToFile(memoPath(title));
+    writeMemo(title, true);
     writeListFile();
 }
 
@@ -407,7 +509,7 @@ void TForm6::Button7Click()
 
     if (MemoFolder::memoFileExists(dir, title)) {
         ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
-        RichEdit1->saveToFile(memoPath(title));
+        writeMemo(title, true);
     } else {
         appendAndSave(title);
     }
@@ -428,6 +530,7 @@ void TForm6::Button4Click()
     writeListFile();
     Edit1->clear();
     RichEdit1->clear();
+    forgetMemo();
 }
 
 void TForm6::deleteMemoFile(const QString &title)
@@ -448,7 +551,7 @@ void TForm6::N31Click()
     else if (selected == 0)
         m_dialogs.showMessage(UiTexts::topmost());
     else
-        ListBox1->move(selected, selected - 1);
+        moveEntry(selected, selected - 1);
 }
 
 void TForm6::N32Click()
@@ -459,7 +562,14 @@ void TForm6::N32Click()
     else if (selected == ListBox1->count() - 1)
         m_dialogs.showMessage(UiTexts::bottommost());
     else
-        ListBox1->move(selected, selected + 1);
+        moveEntry(selected, selected + 1);
+}
+
+void TForm6::moveEntry(int from, int to)
+{
+    ListBox1->move(from, to);
+    // The order is the user's work like a title: it is kept at once, not at the next write.
+    writeListFile();
 }
 
 void TForm6::N29Click()
@@ -489,6 +599,7 @@ void TForm6::N29Click()
     writeListFile();
     Edit1->clear();
     RichEdit1->clear();
+    forgetMemo();
 }
 
 void TForm6::N33Click()
@@ -497,6 +608,7 @@ void TForm6::N33Click()
     if (!m_dialogs.executeOpenDialog(path))
         return;
     RichEdit1->clear();
+    forgetMemo();
     const QByteArray bytes = FileSystem::readWholeFile(path);
     Edit1->setText(titleOfImportedFile(path));
     RichEdit1->loadFromStream(bytes);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/widgets/FramedWindow.h"
+#include "store/FileStamp.h"
+#include "store/ListFile.h"
 
 #include <QPointer>
 #include <QString>
@@ -131,6 +133,9 @@ public:
     // The main menu's actions, whose shortcuts reach their commands from both windows.
     QList<QAction *> shortcutActions() const;
 
+    // The search's load of a memo into the editor, with the bytes it read.
+    void memoLoaded(const QString &title, QByteArrayView bytes);
+
     const QString &programFile() const { return filename; }
     const QString &memoFolder() const { return dir; }
     const QString &programFolder() const { return listdir; }
@@ -172,6 +177,19 @@ private:
     // True while the editor holds what the session's end already asked about or saved: the
     // close that ends the session then asks nothing more.
     bool settledForSessionEnd() const;
+    void loadMemo(const QString &title);
+    // The editor holds a new memo, read from no memo file.
+    void forgetMemo();
+    // Writes the editor's memo to the title's memo file, after keeping another program's
+    // version of that file, if there is one, as a memo of its own.
+    // overwriteConfirmed: the command asked whether to write over the memo of that title, and
+    // the user said Yes; a new memo then keeps no copy of the file it replaces.
+    void writeMemo(const QString &title, bool overwriteConfirmed = false);
+    void keepOtherVersion(const QString &title, const QString &path, bool overwriteConfirmed);
+    QString copyTitle(const QString &title, const QString &path) const;
+    // Replaces the entries; the selection stays on its title while that is listed.
+    void showEntries(const QStringList &entries);
+    void moveEntry(int from, int to);
 
     Dialogs &m_dialogs;
     // The start-up load's reads, begun before the controls are built.
@@ -184,6 +202,12 @@ private:
     // The editor's document and its revision when the session's end settled the memo.
     QPointer<QTextDocument> m_settledDocument;
     int m_settledRevision = -1;
+    // The list file as last read or written, and the memo file the editor last loaded or
+    // wrote as it was then: what tells a change another program made since.
+    ListFile::Known m_knownList;
+    QString m_memoTitle;
+    FileStamp m_memoStamp;
+    bool m_memoIsNew = true;
 };
 
 extern TForm6 *Form6;

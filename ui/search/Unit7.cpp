@@ -137,6 +137,7 @@ bool TForm7::walkMemos(const QString &searchText, int from)
         if (!lastRead)
             return;
         editor->loadFromStream(lastRead->bytes);
+        Form6->memoLoaded(lastRead->title, lastRead->bytes);
         Form6->Edit1->setText(lastRead->title);
     };
 

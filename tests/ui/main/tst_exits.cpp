@@ -110,17 +110,17 @@ struct Started
     Started(bool listFails, const QString &folderAt, const QString &title, bool changed)
     {
         putMemos(folder, abc);
+        if (!folderAt.isEmpty())
+            putFolderAt(folder, folderAt);
+        windows.start();
+        // The list file read at start gives way to a folder, so its write fails.
         if (listFails) {
             QFile::remove(folder.listFile());
             QDir().mkpath(folder.listFile());
         }
-        if (!folderAt.isEmpty())
-            putFolderAt(folder, folderAt);
-        windows.start();
         TForm6 *form = windows.main();
         form->Edit1->setText(title);
-        // Without a list file no memo is shown at start: the edits are the whole memo.
-        memoText = listFails ? QString() : u"body of a"_s;
+        memoText = u"body of a"_s;
         if (changed) {
             typeIntoMemo(form->RichEdit1, edits);
             memoText += edits;

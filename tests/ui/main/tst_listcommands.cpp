@@ -211,37 +211,48 @@ void TestListCommands::moveEntry_data()
 {
     QTest::addColumn<bool>("up");
     QTest::addColumn<int>("selectRow");
+    QTest::addColumn<bool>("listIsFolder");
     QTest::addColumn<QList<Box>>("boxes");
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<int>("itemIndex");
+    QTest::addColumn<QStringList>("list");
 
     const QStringList five {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+    const QStringList acbde {u"a"_s, u"c"_s, u"b"_s, u"d"_s, u"e"_s};
     const QList<Box> none;
-    QTest::newRow("up on the third of five: second, nothing selected")
-        << true << 2 << none << QStringList {u"a"_s, u"c"_s, u"b"_s, u"d"_s, u"e"_s} << -1;
+    QTest::newRow("up on the third of five: second, nothing selected, list written")
+        << true << 2 << false << none << acbde << -1 << acbde;
     QTest::newRow("up on the last")
-        << true << 4 << none << QStringList {u"a"_s, u"b"_s, u"c"_s, u"e"_s, u"d"_s} << -1;
-    QTest::newRow("down on the third of five: fourth, nothing selected")
-        << false << 2 << none << QStringList {u"a"_s, u"b"_s, u"d"_s, u"c"_s, u"e"_s} << -1;
+        << true << 4 << false << none << QStringList {u"a"_s, u"b"_s, u"c"_s, u"e"_s, u"d"_s} << -1
+        << QStringList {u"a"_s, u"b"_s, u"c"_s, u"e"_s, u"d"_s};
+    QTest::newRow("down on the third of five: fourth, nothing selected, list written")
+        << false << 2 << false << none << QStringList {u"a"_s, u"b"_s, u"d"_s, u"c"_s, u"e"_s} << -1
+        << QStringList {u"a"_s, u"b"_s, u"d"_s, u"c"_s, u"e"_s};
     QTest::newRow("down on the first")
-        << false << 0 << none << QStringList {u"b"_s, u"a"_s, u"c"_s, u"d"_s, u"e"_s} << -1;
+        << false << 0 << false << none << QStringList {u"b"_s, u"a"_s, u"c"_s, u"d"_s, u"e"_s} << -1
+        << QStringList {u"b"_s, u"a"_s, u"c"_s, u"d"_s, u"e"_s};
     QTest::newRow("up on the first: the box, nothing moves")
-        << true << 0 << QList {info(u"最上段です"_s)} << five << 0;
+        << true << 0 << false << QList {info(u"最上段です"_s)} << five << 0 << unchangedList();
     QTest::newRow("down on the last: the box, nothing moves")
-        << false << 4 << QList {info(u"最下段です"_s)} << five << 4;
+        << false << 4 << false << QList {info(u"最下段です"_s)} << five << 4 << unchangedList();
     QTest::newRow("up with nothing selected: the box, nothing moves")
-        << true << -1 << QList {info(noMemoSelected())} << five << -1;
+        << true << -1 << false << QList {info(noMemoSelected())} << five << -1 << unchangedList();
     QTest::newRow("down with nothing selected: the box, nothing moves")
-        << false << -1 << QList {info(noMemoSelected())} << five << -1;
+        << false << -1 << false << QList {info(noMemoSelected())} << five << -1 << unchangedList();
+    QTest::newRow("list file cannot be written: the error box, the entry moved all the same")
+        << true << 2 << true << QList {error(createError(u"<root>/list"_s, accessDenied()))}
+        << acbde << -1 << unchangedList();
 }
 
 void TestListCommands::moveEntry()
 {
     QFETCH(bool, up);
     QFETCH(int, selectRow);
+    QFETCH(bool, listIsFolder);
     QFETCH(QList<Box>, boxes);
     QFETCH(QStringList, entries);
     QFETCH(int, itemIndex);
+    QFETCH(QStringList, list);
 
     ProgramFolder folder;
     QVERIFY(folder.isValid());
@@ -249,19 +260,23 @@ void TestListCommands::moveEntry()
     ProgramWindows windows(folder);
     windows.start();
     TForm6 *form = windows.main();
+    if (listIsFolder)
+        QVERIFY(putFolderAtListFile(folder));
     form->ListBox1->setItemIndex(selectRow);
     typeIntoMemo(form->RichEdit1, u" edited"_s);
     const QMap<QString, QByteArray> before = snapshot(folder.path());
+    boxes = resolve(boxes, folder);
     expect(windows.dialogs, boxes);
 
     (up ? form->N31 : form->N32)->trigger();
 
     QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
     QVERIFY(windows.dialogs.verify());
-    // The editor still shows the memo it showed; the new order is not written yet.
+    // The editor still shows the memo it showed.
     QCOMPARE(stateOf(form), (WindowState {entries, itemIndex, u"a"_s, editedA, true}));
-    const QString changes = differences(before, snapshot(folder.path()));
-    QVERIFY2(changes.isEmpty(), qPrintable(changes));
+    const QString problems
+        = fileProblems(before, snapshot(folder.path()), QString(), QString(), list);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 void TestListCommands::exportMemo_data()

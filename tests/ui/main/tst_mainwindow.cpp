@@ -267,8 +267,10 @@ void runCommand(const QString &command, const Trigger &trigger)
     if (QTest::currentTestFailed())
         return;
     QVERIFY(program.windows.dialogs.verify());
-    // No command writes anything on its own in these states.
-    QCOMPARE(program.folder.read(u"list"_s), twoTitles);
+    // No command writes anything on its own in these states but the move, which writes the
+    // new order.
+    QCOMPARE(program.folder.read(u"list"_s),
+             command == u"down"_s ? QByteArray("beta\r\nalpha\r\n") : twoTitles);
     QCOMPARE(program.folder.memoFiles(), (QStringList {u"alpha"_s, u"beta"_s}));
 }
 
@@ -918,9 +920,8 @@ void TestMainWindow::framePresses()
     program.windows.start();
     TForm6 *w = program.main();
     if (!listIsADirectory) {
-        // Moved, not written: only a confirmed close writes the new order.
-        w->ListBox1->setItemIndex(0);
-        w->N32Click();
+        // A new order that is not on disk: only a confirmed close writes it.
+        w->ListBox1->move(0, 1);
     }
     if (maximisedBefore) {
         w->showMaximized();
@@ -1001,10 +1002,8 @@ void TestMainWindow::exits()
     TForm6 *w = program.main();
     // Unsaved changes in the editor and a new order in the list.
     QTest::keyClicks(w->RichEdit1, u"unsaved"_s);
-    if (!listIsADirectory) {
-        w->ListBox1->setItemIndex(0);
-        w->N32Click();
-    }
+    if (!listIsADirectory)
+        w->ListBox1->move(0, 1);
     QSignalSpy terminated(w, &TForm6::terminated);
     // The changed memo is asked about on every way out that goes on; Cancel drops it.
     const QString askSave = u"メモが変更されています。保存しますか？"_s;

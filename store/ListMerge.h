@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+// Brings together two programs' changes to the memo list when another program (the same
+// memo folder on another machine, kept in step by a file-synchronising service) has
+// rewritten the list file since this program last read or wrote it.
+namespace ListMerge {
+
+// base: the list file as this program last read or wrote it; theirs: the list file now;
+// ours: this program's memo list. Titles added there are appended in their order, titles
+// removed there are dropped, and this program's order holds for the rest. Titles are
+// matched ignoring letter case, as the title lookup matches them.
+QStringList merge(const QStringList &base, const QStringList &theirs, const QStringList &ours);
+
+} // namespace ListMerge
