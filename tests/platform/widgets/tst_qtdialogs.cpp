@@ -29,6 +29,7 @@ struct Seen
     QStringList buttons;
     QString defaultButton;
     Qt::WindowModality modality = Qt::NonModal;
+    int width = 0;
 };
 
 Seen inspect(QWidget *box)
@@ -36,6 +37,7 @@ Seen inspect(QWidget *box)
     Seen seen;
     seen.caption = box->windowTitle();
     seen.modality = box->windowModality();
+    seen.width = box->frameGeometry().width();
     if (auto *text = box->findChild<QLabel *>(u"text"_s))
         seen.text = text->text();
     if (auto *icon = box->findChild<QLabel *>(u"icon"_s)) {
@@ -171,6 +173,12 @@ void TestQtDialogs::boxesShowAndAnswer()
     QCOMPARE(seen.hasIcon, icon >= 0);
     if (icon >= 0)
         QCOMPARE(seen.icon, standardIcon(QStyle::StandardPixmap(icon)));
+    // A window manager's title bar shows the caption, in bold, beside an icon and three
+    // buttons of some 24 pixels each; a narrower box cuts it.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(seen.width >= QFontMetrics(bold).horizontalAdvance(caption) + 4 * 24,
+             qPrintable(u"%1 px"_s.arg(seen.width)));
 }
 
 void TestQtDialogs::saveDialogFiltersTextFiles()
