@@ -1,4 +1,5 @@
 #include "platform/widgets/QtDialogs.h"
+#include "platform/widgets/QtJapaneseTexts.h"
 #include "platform/widgets/ShortcutRouter.h"
 #include "store/StorageLocations.h"
 #include "ui/UiTexts.h"
@@ -8,8 +9,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -23,10 +22,7 @@ int main(int argc, char *argv[])
     // Lets the task bar match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("pennroy"));
     // The windows speak Japanese whatever the system's language; so do Qt's own file dialogs.
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ja"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    const QtJapaneseTexts qtTexts;
 
     QtDialogs dialogs;
     // The main window's creation runs the start-up load; a failure is shown before the

@@ -1,7 +1,13 @@
 #include "platform/widgets/QtDialogs.h"
 
+#include "platform/widgets/QtJapaneseTexts.h"
+
+#include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -11,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -72,6 +79,8 @@ private slots:
     void boxesShowAndAnswer_data();
     void boxesShowAndAnswer();
     void saveDialogFiltersTextFiles();
+    void fileTypesInJapanese_data();
+    void fileTypesInJapanese();
 };
 
 void TestQtDialogs::boxesShowAndAnswer_data()
@@ -210,6 +219,43 @@ void TestQtDialogs::saveDialogFiltersTextFiles()
     QVERIFY(!confirmsOverwrite);
     QVERIFY(!native);
     QCOMPARE(fileName, dir.filePath(u"メモ.txt"_s));
+}
+
+void TestQtDialogs::fileTypesInJapanese_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("folder") << u"フォルダ"_s << u"Folder"_s;
+    QTest::newRow("text file") << u"メモ.txt"_s << u"plain text document"_s;
+}
+
+void TestQtDialogs::fileTypesInJapanese()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, english);
+
+    std::optional<QtJapaneseTexts> japanese(std::in_place);
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    const QString path = dir.filePath(entry);
+    if (entry.contains(u'.')) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+
+    // The Type column of the file dialogs' detail view.
+    const QString type = QAbstractFileIconProvider().type(QFileInfo(path));
+
+    japanese.reset();
+    QVERIFY(!type.isEmpty());
+    QVERIFY2(type != english, qPrintable(type));
+    // Japanese script, no Latin letters.
+    QVERIFY2(std::none_of(type.cbegin(), type.cend(),
+                          [](QChar c) { return c.isLetter() && c.unicode() < 0x80; }),
+             qPrintable(type));
 }
 
 QTEST_MAIN(TestQtDialogs)
