@@ -8,12 +8,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -81,6 +84,7 @@ private slots:
     void saveDialogFiltersTextFiles();
     void fileTypesInJapanese_data();
     void fileTypesInJapanese();
+    void fileDialogShowsItsTextsWhole();
 };
 
 void TestQtDialogs::boxesShowAndAnswer_data()
@@ -256,6 +260,48 @@ void TestQtDialogs::fileTypesInJapanese()
     QVERIFY2(std::none_of(type.cbegin(), type.cend(),
                           [](QChar c) { return c.isLetter() && c.unicode() < 0x80; }),
              qPrintable(type));
+}
+
+void TestQtDialogs::fileDialogShowsItsTextsWhole()
+{
+    const QtJapaneseTexts japanese;
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    QVERIFY(QDir(dir.path()).mkdir(u"フォルダ"_s));
+    QFile file(dir.filePath(u"とても長い名前のテキストファイル.txt"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QList<int> cut;
+    bool sidebarCut = true;
+    bool inspected = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *view = dialog->findChild<QTreeView *>(u"treeView"_s);
+        auto *sidebar = dialog->findChild<QListView *>(u"sidebar"_s);
+        // Both entries of the folder listed.
+        if (QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; })) {
+            QTest::qWait(50);
+            for (int column = 0; column < view->header()->count(); ++column) {
+                if (view->header()->sectionSize(column)
+                    < static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column))
+                    cut.append(column);
+            }
+            sidebarCut = sidebar->viewport()->width() < sidebar->sizeHintForColumn(0);
+            inspected = true;
+        }
+        dialog->reject();
+    });
+    QtDialogs dialogs;
+    QString fileName = dir.filePath(u"x.txt"_s);
+
+    QVERIFY(!dialogs.executeOpenDialog(fileName));
+
+    QVERIFY(inspected);
+    QCOMPARE(cut, QList<int>());
+    QVERIFY(!sidebarCut);
 }
 
 QTEST_MAIN(TestQtDialogs)
