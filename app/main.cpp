@@ -1,5 +1,6 @@
 #include "platform/instance/SingleInstance.h"
 #include "platform/widgets/QtDialogs.h"
+#include "platform/widgets/QtJapaneseTexts.h"
 #include "platform/widgets/ShortcutRouter.h"
 #include "store/StorageLocations.h"
 #include "ui/UiTexts.h"
@@ -9,9 +10,7 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QSessionManager>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -29,10 +28,7 @@ int main(int argc, char *argv[])
     // Lets the task bar match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("pennroy"));
     // The windows speak Japanese whatever the system's language; so do Qt's own file dialogs.
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ja"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    const QtJapaneseTexts qtTexts;
 
     QtDialogs dialogs;
     // The main window's creation runs the start-up load; a failure is shown before the

@@ -9,6 +9,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
 #include <QResizeEvent>
@@ -46,7 +48,7 @@ void RichEdit::watchChanges()
 {
     // Every change of the text or its format that does not come from a load is the user's.
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (!m_loading && (removed > 0 || added > 0))
+        if (!m_loading && !m_composing && (removed > 0 || added > 0))
             m_modified = true;
     });
 }
@@ -260,6 +262,31 @@ void RichEdit::insertFromMimeData(const QMimeData *source)
         return;
     textCursor().insertFragment(fragment);
     ensureCursorVisible();
+}
+
+void RichEdit::keyPressEvent(QKeyEvent *event)
+{
+    // Ctrl+Y redoes beside the desktop's own key, as users of other systems expect.
+    if (event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)) {
+        redo();
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // An open composition is laid out in the text but is not part of it: only what the input
+    // method commits, or the selection a composition replaces, changes the memo.
+    const int characters = document()->characterCount();
+    {
+        const QScopedValueRollback<bool> composing(m_composing, true);
+        QTextEdit::inputMethodEvent(event);
+    }
+    if (!m_loading
+        && (!event->commitString().isEmpty() || document()->characterCount() != characters))
+        m_modified = true;
 }
 
 void RichEdit::focusInEvent(QFocusEvent *event)

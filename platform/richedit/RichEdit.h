@@ -67,6 +67,8 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -78,5 +80,6 @@ private:
     bool m_modified = false;
     bool m_plainText = false;
     bool m_loading = false;
+    bool m_composing = false;
     std::optional<TextEncoding> m_encoding;
 };

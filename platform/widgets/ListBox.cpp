@@ -15,6 +15,9 @@ ListBox::ListBox(QWidget *parent)
     // The entries are titles to pick, never to edit in place.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
+    // A long title is cut at the list's edge, as a classic list box does.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideNone);
     setItemDelegate(new ListBoxItemDelegate(ItemHeight, this));
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,

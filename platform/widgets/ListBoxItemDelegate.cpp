@@ -6,8 +6,9 @@ ListBoxItemDelegate::ListBoxItemDelegate(int itemHeight, QObject *parent)
 {
 }
 
-QSize ListBoxItemDelegate::sizeHint(const QStyleOptionViewItem &option,
-                                    const QModelIndex &index) const
+QSize ListBoxItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), m_itemHeight};
+    // No width of its own: an entry is as wide as the list and a long title is cut at its
+    // edge, so the list never scrolls sideways.
+    return {0, m_itemHeight};
 }

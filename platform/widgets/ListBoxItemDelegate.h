@@ -2,7 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-// Gives every entry of the memo list the same fixed height.
+// Gives every entry of the memo list the same fixed height and the list's width.
 class ListBoxItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

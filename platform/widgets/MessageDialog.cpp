@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 MessageDialog::MessageDialog(QWidget *parent, const QString &caption, const QString &text,
@@ -55,6 +56,14 @@ MessageDialog::MessageDialog(QWidget *parent, const QString &caption, const QStr
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(body);
     layout->addLayout(buttonRow);
+    // A box is at least as wide as its title bar needs to show the whole caption beside the
+    // frame's icon and its three buttons.
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    constexpr int frameControls = 4 * 24;
+    layout->addSpacerItem(
+        new QSpacerItem(QFontMetrics(captionFont).horizontalAdvance(caption) + frameControls, 0,
+                        QSizePolicy::Minimum, QSizePolicy::Minimum));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Alt+F4 closes the box also where no window manager does it for us.

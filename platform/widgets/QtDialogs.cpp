@@ -5,6 +5,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,9 +31,38 @@ QStyle::StandardPixmap questionIcon(DialogType type)
                                        : QStyle::SP_MessageBoxInformation;
 }
 
+// Qt's dialog opens too small for Japanese texts: the sidebar's places and the detail
+// view's columns are cut. Every column gets the width of its widest entry.
+void fitFileDialogContents(QFileDialog &dialog)
+{
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *sidebar = dialog.findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (!view || !sidebar || !splitter)
+        return;
+    const int sidebarWidth = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 8;
+    int viewWidth = 2 * view->frameWidth();
+    for (int column = 0; column < view->header()->count(); ++column) {
+        const int width
+            = std::max(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column),
+                       view->header()->sectionSizeHint(column));
+        view->header()->resizeSection(column, width);
+        viewWidth += width;
+    }
+    splitter->setSizes({sidebarWidth, viewWidth});
+    dialog.resize(std::max(dialog.width(), sidebarWidth + viewWidth + 40), dialog.height());
+}
+
 bool runFileDialog(QFileDialog &dialog, QString &fileName)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The folder's entries are read in the background; the columns fit them once they are.
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
+                     [&dialog] { fitFileDialogContents(dialog); });
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    if (model)
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
+                         [&dialog] { fitFileDialogContents(dialog); });
     dialog.setAccessibleName(dialog.windowTitle());
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

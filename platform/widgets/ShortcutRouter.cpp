@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -64,12 +65,21 @@ void ShortcutRouter::setActions(const QList<QAction *> &actions)
 
 bool ShortcutRouter::eventFilter(QObject *watched, QEvent *event)
 {
+    watchComposition(watched, event);
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     QAction *action = actionFor(keyEvent);
     if (!action)
         return false;
+    if (composing()) {
+        // Overridden, so that no shortcut takes it: the key press goes to the control.
+        if (event->type() == QEvent::ShortcutOverride) {
+            keyEvent->accept();
+            return true;
+        }
+        return false;
+    }
 
     const QWidget *modal = QApplication::activeModalWidget();
     const QWidget *focus = QApplication::focusWidget();
@@ -91,6 +101,27 @@ bool ShortcutRouter::eventFilter(QObject *watched, QEvent *event)
     if (!blocked && action->isEnabled())
         action->trigger();
     return true;
+}
+
+void ShortcutRouter::watchComposition(QObject *watched, const QEvent *event)
+{
+    // A composition lives in the control the input method's events go to; it ends with an
+    // event without preedit text (a commit or a cancel), or when the control loses the focus,
+    // which commits or drops it inside the control.
+    if (event->type() == QEvent::InputMethod) {
+        const bool open = !static_cast<const QInputMethodEvent *>(event)->preeditString().isEmpty();
+        if (open)
+            m_composingIn = watched;
+        else if (m_composingIn == watched)
+            m_composingIn = nullptr;
+    } else if (event->type() == QEvent::FocusOut && m_composingIn == watched) {
+        m_composingIn = nullptr;
+    }
+}
+
+bool ShortcutRouter::composing() const
+{
+    return m_composingIn && m_composingIn == QApplication::focusObject();
 }
 
 QAction *ShortcutRouter::actionFor(const QKeyEvent *event) const

@@ -129,6 +129,9 @@ class Program:
         self.process = None
         self.runtime = None
         self.app = None
+        # For scenarios on another display server: more environment, where the errors go.
+        self.extra_env = {}
+        self.stderr = None
 
     # -- files of the program folder
     def path(self, *parts):
@@ -157,7 +160,8 @@ class Program:
         env.pop("QT_QPA_PLATFORM", None)
         self.runtime = tempfile.TemporaryDirectory(prefix="pennroy-e2e-run-")
         env["XDG_RUNTIME_DIR"] = self.runtime.name
-        self.process = subprocess.Popen([self.exe], cwd="/", env=env)
+        env.update(self.extra_env)
+        self.process = subprocess.Popen([self.exe], cwd="/", env=env, stderr=self.stderr)
 
         def find_app():
             for app in children(pyatspi.Registry.getDesktop(0)):

@@ -29,19 +29,26 @@
 #include <QScopeGuard>
 #include <QTextDocument>
 
+#include <cmath>
+
 TForm6 *Form6 = nullptr;
 
 namespace {
 
-// Japanese glyphs are wider than the designed width allows at the window's size: the label
-// shows its whole text a little smaller rather than cut off.
-void fitFontToWidth(QLabel *label)
+// The label's Japanese text is wider than its designed 62 pixels at the window's font size.
+// It keeps that size and runs on into the gap before the field it names; where even the gap
+// is too narrow, the glyphs are set a little closer, never smaller or over the field.
+void fitIntoGap(QLabel *label, const QWidget *next)
 {
+    label->resize(next->x() - label->x(), label->height());
     QFont font = label->font();
-    while (font.pixelSize() > 8
-           && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
-        font.setPixelSize(font.pixelSize() - 1);
-    label->setFont(font);
+    const int advance = QFontMetrics(font).horizontalAdvance(label->text());
+    if (advance > label->width()) {
+        const qreal characters = label->text().size();
+        font.setLetterSpacing(QFont::AbsoluteSpacing,
+                              std::floor(10 * (label->width() - advance) / characters) / 10);
+        label->setFont(font);
+    }
 }
 
 // The imported file's name without its folder and without its extension (from the last dot).
@@ -94,10 +101,10 @@ void TForm6::createControls()
 
     Label1 = new QLabel(UiTexts::titleLabel(), client);
     place(Label1, 8, 10, 62, 13);
-    fitFontToWidth(Label1);
     Edit1 = new QLineEdit(client);
     place(Edit1, 76, 8, 349, 21);
     Edit1->setValidator(new OneLineValidator(Edit1));
+    fitIntoGap(Label1, Edit1);
     Label1->setBuddy(Edit1);
     Edit1->setAccessibleName(UiTexts::titleLabel());
 

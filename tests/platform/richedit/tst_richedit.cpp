@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -114,6 +116,40 @@ void TestRichEdit::modifiedFlag_data()
         e.setModified(false);
         e.redo();
     }) << true << u"xあいう\r\nabc"_s;
+    // Ctrl+Shift+Z is the desktop's redo key, Ctrl+Y the one users of other systems know.
+    for (const QKeyCombination &key :
+         {QKeyCombination(Qt::ControlModifier, Qt::Key_Y),
+          QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)}) {
+        QTest::addRow("%s redoes", qPrintable(QKeySequence(key).toString()))
+            << false << EditorAction([=](RichEdit &e) {
+                   type(e);
+                   e.undo();
+                   e.setModified(false);
+                   QTest::keyClick(&e, key.key(), key.keyboardModifiers());
+               })
+            << true << u"xあいう\r\nabc"_s;
+    }
+    // An input method's composition is not the memo's text until it is committed.
+    const auto compose = [](RichEdit &e, const QString &preedit, const QString &commit) {
+        QInputMethodEvent composing(preedit, {});
+        QApplication::sendEvent(&e, &composing);
+        QInputMethodEvent done;
+        done.setCommitString(commit);
+        QApplication::sendEvent(&e, &done);
+    };
+    QTest::newRow("a cancelled composition leaves it")
+        << false << EditorAction([=](RichEdit &e) { compose(e, u"にほんご"_s, QString()); })
+        << false << memoText;
+    QTest::newRow("a committed composition sets it")
+        << false << EditorAction([=](RichEdit &e) { compose(e, u"にほんご"_s, u"日本語"_s); })
+        << true << u"日本語あいう\r\nabc"_s;
+    QTest::newRow("a composition over a selection sets it")
+        << false << EditorAction([=](RichEdit &e) {
+               e.setSelStart(0);
+               e.setSelLength(3);
+               compose(e, u"にほんご"_s, QString());
+           })
+        << true << u"\r\nabc"_s;
     QTest::newRow("a size change sets it") << false << EditorAction([](RichEdit &e) {
         selectAll(e);
         e.setSelectionSize(12);

@@ -1,5 +1,6 @@
 #include "platform/widgets/ListBox.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,6 +49,7 @@ private slots:
     void picksOnlyForTheUser_data();
     void picksOnlyForTheUser();
     void entriesHaveTheFixedHeight();
+    void longTitleIsCutWithoutAHorizontalScrollBar();
 };
 
 void TestListBox::picksOnlyForTheUser_data()
@@ -166,6 +168,27 @@ void TestListBox::entriesHaveTheFixedHeight()
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(list.entryRect(0).height(), ListBox::ItemHeight);
     QCOMPARE(list.entryRect(1).top(), ListBox::ItemHeight);
+}
+
+void TestListBox::longTitleIsCutWithoutAHorizontalScrollBar()
+{
+    const QString longTitle = u"とても長いタイトルのメモ、一覧の幅には収まらない"_s;
+    ListBox list;
+    list.resize(188, 153);
+    list.setEntries({u"短い"_s, longTitle});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(list.fontMetrics().horizontalAdvance(longTitle) > list.viewport()->width());
+    list.setItemIndex(1);
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Right);
+    QTest::keyClick(&list, Qt::Key_End);
+
+    // As a classic list box: the entry is cut at the list's edge, its start stays in view.
+    QVERIFY(!list.horizontalScrollBar()->isVisible());
+    QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(list.entryRect(1).left(), 0);
+    QCOMPARE(list.entryRect(1).width(), list.viewport()->width());
 }
 
 QTEST_MAIN(TestListBox)

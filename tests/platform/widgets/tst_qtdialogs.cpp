@@ -1,16 +1,26 @@
 #include "platform/widgets/QtDialogs.h"
 
+#include "platform/widgets/QtJapaneseTexts.h"
+
+#include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,6 +39,7 @@ struct Seen
     QStringList buttons;
     QString defaultButton;
     Qt::WindowModality modality = Qt::NonModal;
+    int width = 0;
 };
 
 Seen inspect(QWidget *box)
@@ -36,6 +47,7 @@ Seen inspect(QWidget *box)
     Seen seen;
     seen.caption = box->windowTitle();
     seen.modality = box->windowModality();
+    seen.width = box->frameGeometry().width();
     if (auto *text = box->findChild<QLabel *>(u"text"_s))
         seen.text = text->text();
     if (auto *icon = box->findChild<QLabel *>(u"icon"_s)) {
@@ -70,6 +82,9 @@ private slots:
     void boxesShowAndAnswer_data();
     void boxesShowAndAnswer();
     void saveDialogFiltersTextFiles();
+    void fileTypesInJapanese_data();
+    void fileTypesInJapanese();
+    void fileDialogShowsItsTextsWhole();
 };
 
 void TestQtDialogs::boxesShowAndAnswer_data()
@@ -171,6 +186,12 @@ void TestQtDialogs::boxesShowAndAnswer()
     QCOMPARE(seen.hasIcon, icon >= 0);
     if (icon >= 0)
         QCOMPARE(seen.icon, standardIcon(QStyle::StandardPixmap(icon)));
+    // A window manager's title bar shows the caption, in bold, beside an icon and three
+    // buttons of some 24 pixels each; a narrower box cuts it.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(seen.width >= QFontMetrics(bold).horizontalAdvance(caption) + 4 * 24,
+             qPrintable(u"%1 px"_s.arg(seen.width)));
 }
 
 void TestQtDialogs::saveDialogFiltersTextFiles()
@@ -202,6 +223,85 @@ void TestQtDialogs::saveDialogFiltersTextFiles()
     QVERIFY(!confirmsOverwrite);
     QVERIFY(!native);
     QCOMPARE(fileName, dir.filePath(u"メモ.txt"_s));
+}
+
+void TestQtDialogs::fileTypesInJapanese_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("folder") << u"フォルダ"_s << u"Folder"_s;
+    QTest::newRow("text file") << u"メモ.txt"_s << u"plain text document"_s;
+}
+
+void TestQtDialogs::fileTypesInJapanese()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, english);
+
+    std::optional<QtJapaneseTexts> japanese(std::in_place);
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    const QString path = dir.filePath(entry);
+    if (entry.contains(u'.')) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+
+    // The Type column of the file dialogs' detail view.
+    const QString type = QAbstractFileIconProvider().type(QFileInfo(path));
+
+    japanese.reset();
+    QVERIFY(!type.isEmpty());
+    QVERIFY2(type != english, qPrintable(type));
+    // Japanese script, no Latin letters.
+    QVERIFY2(std::none_of(type.cbegin(), type.cend(),
+                          [](QChar c) { return c.isLetter() && c.unicode() < 0x80; }),
+             qPrintable(type));
+}
+
+void TestQtDialogs::fileDialogShowsItsTextsWhole()
+{
+    const QtJapaneseTexts japanese;
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    QVERIFY(QDir(dir.path()).mkdir(u"フォルダ"_s));
+    QFile file(dir.filePath(u"とても長い名前のテキストファイル.txt"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QList<int> cut;
+    bool sidebarCut = true;
+    bool inspected = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *view = dialog->findChild<QTreeView *>(u"treeView"_s);
+        auto *sidebar = dialog->findChild<QListView *>(u"sidebar"_s);
+        // Both entries of the folder listed.
+        if (QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; })) {
+            QTest::qWait(50);
+            for (int column = 0; column < view->header()->count(); ++column) {
+                if (view->header()->sectionSize(column)
+                    < static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column))
+                    cut.append(column);
+            }
+            sidebarCut = sidebar->viewport()->width() < sidebar->sizeHintForColumn(0);
+            inspected = true;
+        }
+        dialog->reject();
+    });
+    QtDialogs dialogs;
+    QString fileName = dir.filePath(u"x.txt"_s);
+
+    QVERIFY(!dialogs.executeOpenDialog(fileName));
+
+    QVERIFY(inspected);
+    QCOMPARE(cut, QList<int>());
+    QVERIFY(!sidebarCut);
 }
 
 QTEST_MAIN(TestQtDialogs)

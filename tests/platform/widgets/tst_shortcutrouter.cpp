@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -53,6 +55,36 @@ struct TwoWindows
     }
 };
 
+// Counts the presses of one key that reach a control.
+class KeyPresses : public QObject
+{
+public:
+    KeyPresses(QObject *target, Qt::Key key)
+        : m_key(key)
+    {
+        target->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_key)
+            ++count;
+        return false;
+    }
+
+private:
+    Qt::Key m_key;
+};
+
+void sendComposition(QWidget *field, const QString &preedit, const QString &commit = {})
+{
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(commit);
+    QApplication::sendEvent(field, &event);
+}
+
 } // namespace
 
 class TestShortcutRouter : public QObject
@@ -63,6 +95,8 @@ private slots:
     void menuShortcutsBeatTheFocusedField_data();
     void menuShortcutsBeatTheFocusedField();
     void modalBoxKeepsItsKeysAndBlocksTheMenu();
+    void openCompositionHoldsTheMenuKeysBack_data();
+    void openCompositionHoldsTheMenuKeysBack();
 };
 
 void TestShortcutRouter::menuShortcutsBeatTheFocusedField_data()
@@ -138,6 +172,58 @@ void TestShortcutRouter::modalBoxKeepsItsKeysAndBlocksTheMenu()
     QTest::keyClick(boxField, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(copied.size(), 0);
     QCOMPARE(QApplication::clipboard()->text(), u"file name"_s);
+}
+
+using CompositionEnd = std::function<void(TwoWindows &, QLineEdit *)>;
+Q_DECLARE_METATYPE(CompositionEnd)
+
+void TestShortcutRouter::openCompositionHoldsTheMenuKeysBack_data()
+{
+    QTest::addColumn<bool>("inSecondWindow");
+    QTest::addColumn<CompositionEnd>("end");
+
+    const CompositionEnd commit
+        = [](TwoWindows &, QLineEdit *field) { sendComposition(field, QString(), u"日本語"_s); };
+    const CompositionEnd cancel
+        = [](TwoWindows &, QLineEdit *field) { sendComposition(field, QString()); };
+    const CompositionEnd focusElsewhere = [](TwoWindows &, QLineEdit *field) {
+        auto *other = new QLineEdit(field->parentWidget());
+        other->show();
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+    };
+    QTest::newRow("main window, committed") << false << commit;
+    QTest::newRow("second window, committed") << true << commit;
+    QTest::newRow("main window, cancelled") << false << cancel;
+    QTest::newRow("second window, focus moved away and back") << true << focusElsewhere;
+}
+
+void TestShortcutRouter::openCompositionHoldsTheMenuKeysBack()
+{
+    QFETCH(bool, inSecondWindow);
+    QFETCH(CompositionEnd, end);
+
+    TwoWindows windows;
+    QLineEdit *field = inSecondWindow ? windows.secondField : windows.mainField;
+    field->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(field->window()));
+    field->setFocus();
+    field->deselect();
+    QSignalSpy cut(windows.actions.at(2), &QAction::triggered);
+    KeyPresses presses(field, Qt::Key_X);
+
+    // The input method passes Ctrl+X on unhandled while the composition is open: the field
+    // gets it, the menu's command does not.
+    sendComposition(field, u"にほんご"_s);
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(cut.size(), 0);
+    QCOMPARE(presses.count, 1);
+
+    end(windows, field);
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(cut.size(), 1);
 }
 
 QTEST_MAIN(TestShortcutRouter)

@@ -297,6 +297,7 @@ private slots:
     void controls_data();
     void controls();
     void controlsStayWhenResized();
+    void titleLabelReadable();
     void focusOrder();
     void menuStructure_data();
     void menuStructure();
@@ -344,7 +345,8 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("command");
 
-    QTest::newRow("Label1") << u"Label1"_s << QRect(8, 10, 62, 13) << u"メモのタイトル"_s
+    // The label runs on from its 62 pixels into the gap before the title field.
+    QTest::newRow("Label1") << u"Label1"_s << QRect(8, 10, 68, 13) << u"メモのタイトル"_s
                             << QString();
     QTest::newRow("Edit1") << u"Edit1"_s << QRect(76, 8, 349, 21) << QString() << QString();
     QTest::newRow("RichEdit1") << u"RichEdit1"_s << QRect(8, 41, 513, 442) << QString()
@@ -414,6 +416,22 @@ void TestMainWindow::controlsStayWhenResized()
     QTRY_VERIFY(w->isMaximized());
     for (qsizetype k = 0; k < controls.size(); ++k)
         QCOMPARE(controls[k]->geometry(), before[k]);
+}
+
+void TestMainWindow::titleLabelReadable()
+{
+    Program program;
+    program.windows.start();
+    TForm6 *w = program.main();
+    const QFont font = w->Label1->font();
+
+    // The window's own font size, the whole text shown, and nothing of it over the field.
+    QCOMPARE(font.pixelSize(), w->font().pixelSize());
+    QVERIFY(w->Label1->geometry().right() < w->Edit1->x());
+    QVERIFY2(QFontMetrics(font).horizontalAdvance(w->Label1->text()) <= w->Label1->width(),
+             qPrintable(QString::number(QFontMetrics(font).horizontalAdvance(w->Label1->text()))));
+    // Set closer, if at all, by less than a sixth of a glyph.
+    QVERIFY(font.letterSpacing() > -font.pixelSize() / 6.0);
 }
 
 void TestMainWindow::focusOrder()
