@@ -1,6 +1,8 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "tests/platform/files/AsNobody.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/Umask.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,46 +79,6 @@ mode_t modeOf(const QString &path)
     ::stat(QFile::encodeName(path).constData(), &status);
     return status.st_mode & 07777;
 }
-
-// The process's umask for as long as the object lives.
-class Umask
-{
-public:
-    explicit Umask(mode_t mask)
-        : m_old(::umask(mask))
-    {
-    }
-    ~Umask() { ::umask(m_old); }
-    Umask(const Umask &) = delete;
-    Umask &operator=(const Umask &) = delete;
-
-private:
-    mode_t m_old;
-};
-
-// A full disk, played with the file-size limit. Only the soft limit is lowered, and only
-// while the write runs: it applies to every file the process writes, the test log too.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/HitTestCodes.h"
 #include "tests/ui/main/CommandFixture.h"
+#include "tests/ui/main/CommandTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,14 +24,6 @@ const QString edits = u" edited"_s;
 const QString editedA = u"body of a edited"_s;
 const QStringList abc {u"a"_s, u"b"_s, u"c"_s};
 
-QString askSave()
-{
-    return u"メモが変更されています。保存しますか？"_s;
-}
-QString enterTitle()
-{
-    return u"メモタイトルを入力してください"_s;
-}
 Box systemBox(const QString &text, DialogButton answer)
 {
     return {{Kind::SystemBox, u"確認"_s, text, {Yes, No}}, answer, {}};

@@ -1,4 +1,6 @@
+#include "tests/support/Umask.h"
 #include "tests/ui/main/CommandFixture.h"
+#include "tests/ui/main/CommandTexts.h"
 
 #include <QPushButton>
 
@@ -9,39 +11,6 @@ namespace {
 
 const DialogButton Yes = DialogButton::Yes;
 const DialogButton No = DialogButton::No;
-
-QString askSaveCurrent()
-{
-    return u"メモが変更されています。現在のメモを保存しますか？"_s;
-}
-QString askSave()
-{
-    return u"メモが変更されています。保存しますか？"_s;
-}
-QString askOverwriteTitle()
-{
-    return u"同名タイトルが存在します。上書きしますか？"_s;
-}
-QString askOverwrite()
-{
-    return u"上書きします。よろしいですか？"_s;
-}
-QString overwritten()
-{
-    return u"上書き保存しました"_s;
-}
-QString askOverwriteFile()
-{
-    return u"同名ファイルが存在します。上書きしますか？"_s;
-}
-QString exported()
-{
-    return u"書き出し完了"_s;
-}
-QString askRemove()
-{
-    return u"メモリストから削除しますか？"_s;
-}
 
 enum class Command { StartUp, Save, Overwrite, Switch, NewMemo, Delete, Export };
 
@@ -90,22 +59,6 @@ QStringList modesBelow(const QString &root)
     modes.sort();
     return modes;
 }
-
-// The process's umask for as long as the object lives.
-class Umask
-{
-public:
-    explicit Umask(mode_t mask)
-        : m_old(::umask(mask))
-    {
-    }
-    ~Umask() { ::umask(m_old); }
-    Umask(const Umask &) = delete;
-    Umask &operator=(const Umask &) = delete;
-
-private:
-    mode_t m_old;
-};
 
 void run(TForm6 *form, Command command)
 {

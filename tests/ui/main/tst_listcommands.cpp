@@ -1,4 +1,5 @@
 #include "tests/ui/main/CommandFixture.h"
+#include "tests/ui/main/CommandTexts.h"
 
 #include <QPushButton>
 
@@ -15,23 +16,6 @@ const DialogButton Cancel = DialogButton::Cancel;
 
 const QStringList abc {u"a"_s, u"b"_s, u"c"_s};
 const QString editedA = u"body of a edited"_s;
-
-QString noMemoSelected()
-{
-    return u"メモが選択されていません"_s;
-}
-QString askOverwriteFile()
-{
-    return u"同名ファイルが存在します。上書きしますか？"_s;
-}
-QString exported()
-{
-    return u"書き出し完了"_s;
-}
-QString askRemove()
-{
-    return u"メモリストから削除しますか？"_s;
-}
 
 // Marks a row's file that should be a folder.
 const QByteArray folderMark = "<folder>";

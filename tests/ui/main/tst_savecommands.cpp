@@ -1,4 +1,5 @@
 #include "tests/ui/main/CommandFixture.h"
+#include "tests/ui/main/CommandTexts.h"
 
 #include <QPushButton>
 
@@ -16,35 +17,6 @@ const DialogButton Cancel = DialogButton::Cancel;
 // Memo a is open at start; the user appends this to its body.
 const QString edits = u" edited"_s;
 const QString editedA = u"body of a edited"_s;
-
-QString askSaveCurrent()
-{
-    return u"メモが変更されています。現在のメモを保存しますか？"_s;
-}
-QString askSave()
-{
-    return u"メモが変更されています。保存しますか？"_s;
-}
-QString enterTitle()
-{
-    return u"メモタイトルを入力してください"_s;
-}
-QString noTitle()
-{
-    return u"メモタイトルがありません"_s;
-}
-QString askOverwriteTitle()
-{
-    return u"同名タイトルが存在します。上書きしますか？"_s;
-}
-QString askOverwrite()
-{
-    return u"上書きします。よろしいですか？"_s;
-}
-QString overwritten()
-{
-    return u"上書き保存しました"_s;
-}
 
 // The faults a row may set up before the window starts.
 struct Faults

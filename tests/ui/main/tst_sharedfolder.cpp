@@ -3,6 +3,7 @@
 
 #include "store/ListFile.h"
 #include "tests/ui/main/CommandFixture.h"
+#include "tests/ui/main/CommandTexts.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -26,26 +27,6 @@ enum class Command {
     Switch
 };
 
-QString askSave()
-{
-    return u"メモが変更されています。保存しますか？"_s;
-}
-QString askSaveCurrent()
-{
-    return u"メモが変更されています。現在のメモを保存しますか？"_s;
-}
-QString askOverwriteTitle()
-{
-    return u"同名タイトルが存在します。上書きしますか？"_s;
-}
-QString askOverwrite()
-{
-    return u"上書きします。よろしいですか？"_s;
-}
-QString overwritten()
-{
-    return u"上書き保存しました"_s;
-}
 QString kept(const QString &title, const QString &copy)
 {
     return u"「"_s + title + u"」は他の場所で変更されていました。その内容を「"_s + copy
