@@ -47,6 +47,7 @@ TitleBar::TitleBar(QWidget *parent)
     layout->addWidget(m_maximise);
     layout->addWidget(m_close);
     setFixedHeight(m_close->sizeHint().height() + 4);
+    applyColours();
 }
 
 void TitleBar::setCaption(const QString &caption)
@@ -76,17 +77,51 @@ void TitleBar::setMaximised(bool maximised)
 
 void TitleBar::setActive(bool active)
 {
+    if (m_active == active)
+        return;
     m_active = active;
+    applyColours();
     update();
+}
+
+void TitleBar::releaseButtons()
+{
+    for (TitleBarButton *button : {m_icon, m_minimise, m_maximise, m_close})
+        button->release();
+}
+
+// The active window's bar in the desktop's selection colours, an inactive one in its
+// window colours, so that the window the keys go to stands out.
+QColor TitleBar::barColour() const
+{
+    return m_active ? palette().color(QPalette::Active, QPalette::Highlight)
+                    : palette().color(QPalette::Inactive, QPalette::Window).darker(108);
+}
+
+void TitleBar::applyColours()
+{
+    const QColor text = m_active ? palette().color(QPalette::Active, QPalette::HighlightedText)
+                                 : palette().color(QPalette::Inactive, QPalette::WindowText);
+    const QColor bar = barColour();
+    const QColor hover = bar.lightness() < 128 ? bar.lighter(130) : bar.darker(115);
+    QPalette captionPalette = m_caption->palette();
+    captionPalette.setColor(QPalette::WindowText, text);
+    m_caption->setPalette(captionPalette);
+    for (TitleBarButton *button : {m_icon, m_minimise, m_maximise, m_close})
+        button->setColours(text, hover);
+}
+
+void TitleBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+    QWidget::changeEvent(event);
 }
 
 void TitleBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(),
-                     palette()
-                         .color(m_active ? QPalette::Active : QPalette::Inactive, QPalette::Window)
-                         .darker(m_active ? 110 : 104));
+    painter.fillRect(rect(), barColour());
 }
 
 void TitleBar::mousePressEvent(QMouseEvent *event)
@@ -97,7 +132,7 @@ void TitleBar::mousePressEvent(QMouseEvent *event)
         emit captionRightPressed(globalPos);
     } else if (event->button() == Qt::LeftButton) {
         m_dragging = true;
-        emit captionPressed(globalPos);
+        emit captionPressed(globalPos, event->type() == QEvent::MouseButtonDblClick);
     }
 }
 
@@ -119,7 +154,6 @@ void TitleBar::mouseReleaseEvent(QMouseEvent *event)
 
 void TitleBar::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    event->accept();
-    if (event->button() == Qt::LeftButton)
-        emit captionDoubleClicked();
+    // The second press of a double-click is a press like the first, and says so.
+    mousePressEvent(event);
 }
