@@ -3,10 +3,12 @@
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/TitleBarButton.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 
 namespace {
 
@@ -131,9 +133,34 @@ void TitleBar::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::RightButton) {
         emit captionRightPressed(globalPos);
     } else if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        emit captionPressed(globalPos, event->type() == QEvent::MouseButtonDblClick);
+        const QStyleHints *hints = QGuiApplication::styleHints();
+        const bool doubleClick = m_lastPress.timestamp != 0 && !m_lastPress.doubleClick
+            && event->timestamp() - m_lastPress.timestamp
+                <= ulong(hints->mouseDoubleClickInterval())
+            && (globalPos - m_lastPress.globalPos).manhattanLength()
+                <= hints->mouseDoubleClickDistance();
+        leftPress(event, doubleClick);
     }
+}
+
+void TitleBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    // Where the platform sends the second press of a double-click as a press too, that
+    // press has told it already.
+    if (event->timestamp() == m_lastPress.timestamp && m_lastPress.doubleClick)
+        return;
+    leftPress(event, true);
+}
+
+void TitleBar::leftPress(QMouseEvent *event, bool doubleClick)
+{
+    const QPoint globalPos = event->globalPosition().toPoint();
+    m_lastPress = {event->timestamp(), globalPos, doubleClick};
+    m_dragging = true;
+    emit captionPressed(globalPos, doubleClick);
 }
 
 void TitleBar::mouseMoveEvent(QMouseEvent *event)
@@ -150,10 +177,4 @@ void TitleBar::mouseReleaseEvent(QMouseEvent *event)
         m_dragging = false;
         emit captionReleased();
     }
-}
-
-void TitleBar::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The second press of a double-click is a press like the first, and says so.
-    mousePressEvent(event);
 }

@@ -46,6 +46,7 @@ protected:
 private:
     QColor barColour() const;
     void applyColours();
+    void leftPress(QMouseEvent *event, bool doubleClick);
 
     TitleBarButton *m_icon;
     QLabel *m_caption;
@@ -54,4 +55,12 @@ private:
     TitleBarButton *m_close;
     bool m_active = true;
     bool m_dragging = false;
+    // The left press before, to tell a double-click where the platform doesn't: the window
+    // manager may hold the pointer between the presses. A third press starts a new pair.
+    struct
+    {
+        ulong timestamp = 0;
+        QPoint globalPos;
+        bool doubleClick = false;
+    } m_lastPress;
 };

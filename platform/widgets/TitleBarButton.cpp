@@ -94,6 +94,7 @@ void TitleBarButton::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    m_lastPressTimestamp = event->timestamp();
     m_pressed = true;
     update();
     emit pressedAt(m_hitTest, event->globalPosition().toPoint());
@@ -112,8 +113,11 @@ void TitleBarButton::mouseReleaseEvent(QMouseEvent *event)
 
 void TitleBarButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double-click is a press like the first.
-    mousePressEvent(event);
+    event->accept();
+    // The second press of a double-click is a press like the first; it has come as one
+    // already where the platform sends both.
+    if (event->timestamp() != m_lastPressTimestamp)
+        mousePressEvent(event);
 }
 
 void TitleBarButton::mouseMoveEvent(QMouseEvent *event)

@@ -46,4 +46,5 @@ private:
     QColor m_hoverColour;
     Glyph m_glyph;
     bool m_pressed = false;
+    ulong m_lastPressTimestamp = 0;
 };
