@@ -410,6 +410,10 @@ class Program:
 
     def choose(self, caption):
         """Picks the item with this caption of the popup menu that is open."""
+        self.press(self.popup_item(caption))
+
+    def popup_item(self, caption):
+        """The item with this caption of the popup menu that is open."""
 
         def search():
             context = GLib.MainContext.default()
@@ -421,7 +425,7 @@ class Program:
                         return item
             return None
 
-        self.press(wait_until(search, what="the menu item %r" % caption))
+        return wait_until(search, what="the menu item %r" % caption)
 
     def pick(self, title):
         """Picks a memo in the memo list with the mouse."""

@@ -112,28 +112,29 @@ class WindowManager(ProgramTest):
         self.assertFalse(search.maximised(), search.states())
         self.assertEqual(search.geometry(), before)
 
-    def test_button_looks_follow_the_pointer(self):
+    def lit(self, button):
+        """The button shows its hover or pressed face: it differs from the bar beside it."""
+        extents = button.queryComponent().getExtents(0)
+        face, caption = screen_pixels([(extents.x + 2, extents.y + 2), self.caption_point()])
+        return distance(face, caption) > 8
+
+    def test_close_button_look_after_the_box_is_answered_no(self):
         p = self.program
-
-        def lit(button):
-            extents = button.queryComponent().getExtents(0)
-            corner = (extents.x + 2, extents.y + 2)
-            face, caption = screen_pixels([corner, self.caption_point()])
-            return distance(face, caption) > 8
-
         p.press(self.title_button(("閉じる",)))
         p.answer("終了しますか？", "いいえ(N)")
         self.move_away()
-        wait_until(lambda: not lit(self.title_button(("閉じる",))),
+        wait_until(lambda: not self.lit(self.title_button(("閉じる",))),
                    what="the close button to lose its pressed look")
 
+    def test_minimise_button_look_after_minimise_and_restore(self):
+        p = self.program
         p.press(self.title_button(("最小化",)))
         wait_until(self.main.minimised, what="the window minimised")
         self.move_away()
         xdotool("windowactivate", str(self.main.xid))
         wait_until(lambda: not self.main.minimised(), what="the window back")
         time.sleep(0.3)
-        wait_until(lambda: not lit(self.title_button(("最小化",))),
+        wait_until(lambda: not self.lit(self.title_button(("最小化",))),
                    what="the minimise button to lose its pressed look")
 
     def test_search_window_belongs_to_the_main_window(self):
