@@ -35,7 +35,9 @@ int main(int argc, char *argv[])
     // window is.
     TForm6 mainWindow(dialogs, program, std::move(startUpReads));
     Form6 = &mainWindow;
-    TForm7 searchWindow(dialogs);
+    // The search window belongs to the main window: it stays above it, is minimised with it,
+    // and the task bar shows the program once.
+    TForm7 searchWindow(dialogs, &mainWindow);
     Form7 = &searchWindow;
 
     // The main menu's shortcuts reach their commands first, from both windows.

@@ -3,14 +3,17 @@
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/TitleBar.h"
 #include "platform/widgets/TitleBarButton.h"
+#include "platform/widgets/WindowManager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -67,7 +70,8 @@ Qt::CursorShape cursorFor(int hitTest)
 } // namespace
 
 FramedWindow::FramedWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    // On X11 only a dialog's owner is told to the window manager (WM_TRANSIENT_FOR).
+    : QWidget(parent, (parent ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint)
     , m_titleBar(new TitleBar(this))
     , m_clientArea(new QWidget(this))
     , m_layout(new QVBoxLayout(this))
@@ -81,11 +85,12 @@ FramedWindow::FramedWindow(QWidget *parent)
     // Until the window gets an icon of its own it shows the application's.
     m_titleBar->setIcon(windowIcon());
 
-    connect(m_titleBar, &TitleBar::captionPressed, this,
-            [this](QPoint globalPos) { framePressAt(HTCAPTION, globalPos); });
-    connect(m_titleBar, &TitleBar::captionDragged, this, &FramedWindow::dragTo);
-    connect(m_titleBar, &TitleBar::captionReleased, this, [this] { m_drag.active = false; });
-    connect(m_titleBar, &TitleBar::captionDoubleClicked, this, &FramedWindow::toggleMaximised);
+    connect(m_titleBar, &TitleBar::captionPressed, this, &FramedWindow::captionPressed);
+    connect(m_titleBar, &TitleBar::captionDragged, this, &FramedWindow::captionDragged);
+    connect(m_titleBar, &TitleBar::captionReleased, this, [this] {
+        m_drag.active = false;
+        m_moveArmed = false;
+    });
     connect(m_titleBar, &TitleBar::captionRightPressed, this, &FramedWindow::showSystemMenuAt);
     for (TitleBarButton *button : {m_titleBar->iconButton(), m_titleBar->minimiseButton(),
                                    m_titleBar->maximiseButton(), m_titleBar->closeButton()}) {
@@ -98,6 +103,13 @@ FramedWindow::FramedWindow(QWidget *parent)
     // Alt+F4 is a plain close of this window, with or without a window manager.
     auto *closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+    // Alt+Space opens the system menu at the icon, where a window manager doesn't take the
+    // key for a menu of its own first.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const TitleBarButton *icon = m_titleBar->iconButton();
+        showSystemMenuAt(icon->mapToGlobal(icon->rect().bottomLeft()));
+    });
 }
 
 void FramedWindow::setMenuBar(QMenuBar *menuBar)
@@ -131,9 +143,84 @@ bool FramedWindow::framePressAt(int hitTest, QPoint globalPos)
     m_pressGlobalPos = globalPos;
     m_passedOn = false;
     m_armedButton = 0;
+    m_moveArmed = false;
     FrameMessage message {hitTest, 0};
     FormFrameLeftClick(message);
+    m_doubleClick = false;
     return m_passedOn;
+}
+
+void FramedWindow::captionPressed(QPoint globalPos, bool doubleClick)
+{
+    m_doubleClick = doubleClick;
+    framePressAt(HTCAPTION, globalPos);
+}
+
+void FramedWindow::captionDragged(QPoint globalPos)
+{
+    if (m_drag.active) {
+        dragTo(globalPos);
+        return;
+    }
+    if (!m_moveArmed
+        || (globalPos - m_pressGlobalPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_moveArmed = false;
+    // Without a window manager (and offscreen) the window system cannot move the window for
+    // us; then the window follows the mouse itself.
+    if (!windowHandle() || !windowHandle()->startSystemMove()) {
+        startManualDrag({});
+        dragTo(globalPos);
+    }
+}
+
+void FramedWindow::requestWindowState(Qt::WindowStates state, std::function<void()> then)
+{
+    constexpr Qt::WindowStates kinds = Qt::WindowMinimized | Qt::WindowMaximized;
+    state &= kinds;
+    m_stateRequest = {};
+    if ((windowState() & kinds) == state || !windowHandle() || !windowManagerRuns()) {
+        setWindowState((windowState() & ~kinds) | state);
+        then();
+        return;
+    }
+    // The window manager's answer reaches the window as a state change of its own.
+    windowHandle()->installEventFilter(this);
+    m_stateRequest = {true, state, windowHandle()->geometry(), false, std::move(then)};
+    setWindowState((windowState() & ~kinds) | state);
+}
+
+void FramedWindow::stateAnswered(QEvent *event)
+{
+    StateRequest &request = m_stateRequest;
+    if (!request.waiting)
+        return;
+    const QWindow *window = windowHandle();
+    if (event->type() == QEvent::WindowStateChange) {
+        constexpr Qt::WindowStates kinds = Qt::WindowMinimized | Qt::WindowMaximized;
+        if ((window->windowStates() & kinds) != request.state)
+            return;
+        request.answered = true;
+        // A maximised window's place and size may come after the state; they have come when
+        // the window moved, or when it filled the available area already.
+        const bool placed = !(request.state & Qt::WindowMaximized)
+            || window->geometry() != request.geometryAsked
+            || (window->screen() && window->geometry() == window->screen()->availableGeometry());
+        if (placed)
+            finishStateRequest();
+    } else if (request.answered && window->geometry() != request.geometryAsked) {
+        finishStateRequest();
+    }
+}
+
+void FramedWindow::finishStateRequest()
+{
+    std::function<void()> then = std::move(m_stateRequest.then);
+    m_stateRequest = {};
+    // The window's own view of its geometry and state follows the window system's event that
+    // brought the answer; the next step reads it.
+    QMetaObject::invokeMethod(
+        this, [then = std::move(then)] { then(); }, Qt::QueuedConnection);
 }
 
 void FramedWindow::FormFrameLeftClick(FrameMessage &message)
@@ -147,12 +234,10 @@ void FramedWindow::defaultFrameProcessing(FrameMessage &message)
     message.result = 0;
     switch (message.hitTest) {
     case HTCAPTION:
-        if (isMaximized())
-            break;
-        // Without a window manager (and offscreen) the window system cannot move the
-        // window for us; then the window follows the mouse itself.
-        if (!windowHandle() || !windowHandle()->startSystemMove())
-            startManualDrag({});
+        if (m_doubleClick)
+            toggleMaximised();
+        else if (!isMaximized())
+            m_moveArmed = true;
         break;
     case HTMINBUTTON:
     case HTMAXBUTTON:
@@ -264,14 +349,29 @@ void FramedWindow::changeEvent(QEvent *event)
         break;
     case QEvent::WindowStateChange:
         m_titleBar->setMaximised(isMaximized());
+        m_titleBar->releaseButtons();
         break;
     case QEvent::ActivationChange:
         m_titleBar->setActive(isActiveWindow());
+        // A box that takes the pointer takes the activation too.
+        m_titleBar->releaseButtons();
         break;
     default:
         break;
     }
     QWidget::changeEvent(event);
+}
+
+void FramedWindow::showEvent(QShowEvent *event)
+{
+    m_titleBar->releaseButtons();
+    QWidget::showEvent(event);
+}
+
+void FramedWindow::hideEvent(QHideEvent *event)
+{
+    m_titleBar->releaseButtons();
+    QWidget::hideEvent(event);
 }
 
 void FramedWindow::paintEvent(QPaintEvent *)
@@ -336,6 +436,12 @@ void FramedWindow::mouseReleaseEvent(QMouseEvent *event)
 
 bool FramedWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->spontaneous()
+        && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Move
+            || event->type() == QEvent::Resize)) {
+        stateAnswered(event);
+        return false;
+    }
     if (watched == m_menuBar && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         // A press the form consumed never reaches the menu bar.

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
+
 class QMenu;
 class QMenuBar;
 class QVBoxLayout;
@@ -19,7 +21,10 @@ class TitleBar;
 // overrides it consumes the presses it handles by simply not passing them on, and hands
 // the others to defaultFrameProcessing(), the usual behaviour: drag to move, drag a border
 // to resize, the buttons act on release, the icon opens the system menu, the menu bar opens
-// its menu.
+// its menu, a double-click on the caption maximises or restores the window.
+//
+// A window given a parent belongs to it: the window system keeps it above its owner,
+// minimises and restores it with it, and lists only the owner in the task bar.
 class FramedWindow : public QWidget
 {
     Q_OBJECT
@@ -49,12 +54,20 @@ public:
     void bringToFront();
 
 protected:
+    // Asks the window system for the state and calls then() once it has answered: when the
+    // window manager reports the state and, for a maximise, the place and size that come with
+    // it. At once when the window is in that state already, or when no window manager runs
+    // to answer. A later request replaces one that is still waiting.
+    void requestWindowState(Qt::WindowStates state, std::function<void()> then);
+
     // The form's handler of a left press on the frame. By default every press is passed on.
     virtual void FormFrameLeftClick(FrameMessage &message);
     // The usual behaviour of a press on the frame.
     void defaultFrameProcessing(FrameMessage &message);
 
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -63,6 +76,10 @@ protected:
 
 private:
     bool framePressAt(int hitTest, QPoint globalPos);
+    void captionPressed(QPoint globalPos, bool doubleClick);
+    void captionDragged(QPoint globalPos);
+    void stateAnswered(QEvent *event);
+    void finishStateRequest();
     void buttonReleased(int hitTest);
     void toggleMaximised();
     void showSystemMenuAt(QPoint globalPos);
@@ -81,6 +98,21 @@ private:
     bool m_passedOn = false;
     // The title-bar button whose press was passed on: it acts when released over it.
     int m_armedButton = 0;
+    // The press on the caption is the second of a double-click.
+    bool m_doubleClick = false;
+    // A caption press passed on waits for the mouse to move before the window does: the
+    // window manager takes the pointer once a move starts, so a second press would never
+    // come as a double-click.
+    bool m_moveArmed = false;
+
+    struct StateRequest
+    {
+        bool waiting = false;
+        Qt::WindowStates state;
+        QRect geometryAsked;
+        bool answered = false;
+        std::function<void()> then;
+    } m_stateRequest;
 
     // The move or resize the window does itself where the window system does not offer one.
     struct ManualDrag

@@ -3,10 +3,12 @@
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/TitleBarButton.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 
 namespace {
 
@@ -47,6 +49,7 @@ TitleBar::TitleBar(QWidget *parent)
     layout->addWidget(m_maximise);
     layout->addWidget(m_close);
     setFixedHeight(m_close->sizeHint().height() + 4);
+    applyColours();
 }
 
 void TitleBar::setCaption(const QString &caption)
@@ -76,17 +79,51 @@ void TitleBar::setMaximised(bool maximised)
 
 void TitleBar::setActive(bool active)
 {
+    if (m_active == active)
+        return;
     m_active = active;
+    applyColours();
     update();
+}
+
+void TitleBar::releaseButtons()
+{
+    for (TitleBarButton *button : {m_icon, m_minimise, m_maximise, m_close})
+        button->release();
+}
+
+// The active window's bar in the desktop's selection colours, an inactive one in its
+// window colours, so that the window the keys go to stands out.
+QColor TitleBar::barColour() const
+{
+    return m_active ? palette().color(QPalette::Active, QPalette::Highlight)
+                    : palette().color(QPalette::Inactive, QPalette::Window).darker(108);
+}
+
+void TitleBar::applyColours()
+{
+    const QColor text = m_active ? palette().color(QPalette::Active, QPalette::HighlightedText)
+                                 : palette().color(QPalette::Inactive, QPalette::WindowText);
+    const QColor bar = barColour();
+    const QColor hover = bar.lightness() < 128 ? bar.lighter(130) : bar.darker(115);
+    QPalette captionPalette = m_caption->palette();
+    captionPalette.setColor(QPalette::WindowText, text);
+    m_caption->setPalette(captionPalette);
+    for (TitleBarButton *button : {m_icon, m_minimise, m_maximise, m_close})
+        button->setColours(text, hover);
+}
+
+void TitleBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+    QWidget::changeEvent(event);
 }
 
 void TitleBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(),
-                     palette()
-                         .color(m_active ? QPalette::Active : QPalette::Inactive, QPalette::Window)
-                         .darker(m_active ? 110 : 104));
+    painter.fillRect(rect(), barColour());
 }
 
 void TitleBar::mousePressEvent(QMouseEvent *event)
@@ -96,9 +133,34 @@ void TitleBar::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::RightButton) {
         emit captionRightPressed(globalPos);
     } else if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        emit captionPressed(globalPos);
+        const QStyleHints *hints = QGuiApplication::styleHints();
+        const bool doubleClick = m_lastPress.timestamp != 0 && !m_lastPress.doubleClick
+            && event->timestamp() - m_lastPress.timestamp
+                <= ulong(hints->mouseDoubleClickInterval())
+            && (globalPos - m_lastPress.globalPos).manhattanLength()
+                <= hints->mouseDoubleClickDistance();
+        leftPress(event, doubleClick);
     }
+}
+
+void TitleBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    // Where the platform sends the second press of a double-click as a press too, that
+    // press has told it already.
+    if (event->timestamp() == m_lastPress.timestamp && m_lastPress.doubleClick)
+        return;
+    leftPress(event, true);
+}
+
+void TitleBar::leftPress(QMouseEvent *event, bool doubleClick)
+{
+    const QPoint globalPos = event->globalPosition().toPoint();
+    m_lastPress = {event->timestamp(), globalPos, doubleClick};
+    m_dragging = true;
+    emit captionPressed(globalPos, doubleClick);
 }
 
 void TitleBar::mouseMoveEvent(QMouseEvent *event)
@@ -115,11 +177,4 @@ void TitleBar::mouseReleaseEvent(QMouseEvent *event)
         m_dragging = false;
         emit captionReleased();
     }
-}
-
-void TitleBar::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
-    if (event->button() == Qt::LeftButton)
-        emit captionDoubleClicked();
 }

@@ -19,6 +19,9 @@ public:
     void setIcon(const QIcon &icon);
     void setMaximised(bool maximised);
     void setActive(bool active);
+    // Forgets a press and the hover of the buttons whose release or leave will never come
+    // (the window was minimised, a box took the pointer).
+    void releaseButtons();
 
     TitleBarButton *iconButton() const { return m_icon; }
     TitleBarButton *minimiseButton() const { return m_minimise; }
@@ -26,13 +29,14 @@ public:
     TitleBarButton *closeButton() const { return m_close; }
 
 signals:
-    void captionPressed(QPoint globalPos);
+    // A left press on the caption; the second press of a double-click says so.
+    void captionPressed(QPoint globalPos, bool doubleClick);
     void captionDragged(QPoint globalPos);
     void captionReleased();
-    void captionDoubleClicked();
     void captionRightPressed(QPoint globalPos);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -40,6 +44,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    QColor barColour() const;
+    void applyColours();
+    void leftPress(QMouseEvent *event, bool doubleClick);
+
     TitleBarButton *m_icon;
     QLabel *m_caption;
     TitleBarButton *m_minimise;
@@ -47,4 +55,12 @@ private:
     TitleBarButton *m_close;
     bool m_active = true;
     bool m_dragging = false;
+    // The left press before, to tell a double-click where the platform doesn't: the window
+    // manager may hold the pointer between the presses. A third press starts a new pair.
+    struct
+    {
+        ulong timestamp = 0;
+        QPoint globalPos;
+        bool doubleClick = false;
+    } m_lastPress;
 };

@@ -1,5 +1,6 @@
 #include "platform/widgets/TitleBarButton.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -27,6 +28,26 @@ void TitleBarButton::setGlyph(Glyph glyph)
     update();
 }
 
+void TitleBarButton::setColours(const QColor &glyph, const QColor &hover)
+{
+    m_glyphColour = glyph;
+    m_hoverColour = hover;
+    update();
+}
+
+void TitleBarButton::release()
+{
+    m_pressed = false;
+    update();
+}
+
+// Qt's own idea of the widget under the mouse goes stale when a box or the window manager
+// takes the pointer; the pointer itself tells.
+bool TitleBarButton::pointerOver() const
+{
+    return underMouse() && isActiveWindow() && rect().contains(mapFromGlobal(QCursor::pos()));
+}
+
 QSize TitleBarButton::sizeHint() const
 {
     return m_glyph == Glyph::Icon ? QSize(24, 24) : QSize(36, 24);
@@ -35,14 +56,12 @@ QSize TitleBarButton::sizeHint() const
 void TitleBarButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_pressed || underMouse()) {
-        const QColor hover = m_glyph == Glyph::Close ? QColor(0xe8, 0x11, 0x23)
-                                                     : palette().color(QPalette::Midlight);
-        if (m_glyph != Glyph::Icon)
-            painter.fillRect(rect(), hover);
-    }
+    const bool lit = m_glyph != Glyph::Icon && pointerOver();
+    if (lit)
+        painter.fillRect(rect(),
+                         m_glyph == Glyph::Close ? QColor(0xe8, 0x11, 0x23) : m_hoverColour);
     const QRect box(rect().center() - QPoint(5, 5), QSize(10, 10));
-    painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    painter.setPen(QPen(lit && m_glyph == Glyph::Close ? QColor(Qt::white) : m_glyphColour, 1));
     switch (m_glyph) {
     case Glyph::Icon:
         icon().paint(&painter, QRect(rect().center() - QPoint(8, 8), QSize(16, 16)));
@@ -75,6 +94,7 @@ void TitleBarButton::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    m_lastPressTimestamp = event->timestamp();
     m_pressed = true;
     update();
     emit pressedAt(m_hitTest, event->globalPosition().toPoint());
@@ -93,11 +113,33 @@ void TitleBarButton::mouseReleaseEvent(QMouseEvent *event)
 
 void TitleBarButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double-click is a press like the first.
-    mousePressEvent(event);
+    event->accept();
+    // The second press of a double-click is a press like the first; it has come as one
+    // already where the platform sends both.
+    if (event->timestamp() != m_lastPressTimestamp)
+        mousePressEvent(event);
 }
 
 void TitleBarButton::mouseMoveEvent(QMouseEvent *event)
 {
     event->accept();
+    update();
+}
+
+void TitleBarButton::enterEvent(QEnterEvent *event)
+{
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void TitleBarButton::leaveEvent(QEvent *event)
+{
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void TitleBarButton::hideEvent(QHideEvent *event)
+{
+    release();
+    QAbstractButton::hideEvent(event);
 }

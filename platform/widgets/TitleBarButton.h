@@ -17,6 +17,10 @@ public:
 
     int hitTest() const { return m_hitTest; }
     void setGlyph(Glyph glyph);
+    // The glyph's colour and the face under the mouse or pressed.
+    void setColours(const QColor &glyph, const QColor &hover);
+    // Drops the pressed look of a press whose release will never come.
+    void release();
     QSize sizeHint() const override;
 
 signals:
@@ -30,9 +34,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    bool pointerOver() const;
+
     int m_hitTest;
+    QColor m_glyphColour;
+    QColor m_hoverColour;
     Glyph m_glyph;
     bool m_pressed = false;
+    ulong m_lastPressTimestamp = 0;
 };

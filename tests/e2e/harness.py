@@ -82,6 +82,76 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True, timeout=WAIT)
 
 
+def command_output(*args):
+    # xprop writes the UTF-8 names as they are only in a UTF-8 locale.
+    return subprocess.run(list(args), capture_output=True, text=True, check=False,
+                          timeout=WAIT, env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
+
+
+class XWindow:
+    """A top-level window as the X server and the window manager see it."""
+
+    def __init__(self, xid):
+        self.xid = int(xid)
+
+    def states(self):
+        """The window manager's _NET_WM_STATE atoms, without the prefix."""
+        out = command_output("xprop", "-id", str(self.xid), "_NET_WM_STATE")
+        return {a.strip().replace("_NET_WM_STATE_", "") for a in out.partition("=")[2].split(",")
+                if a.strip()}
+
+    def maximised(self):
+        return {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= self.states()
+
+    def geometry(self):
+        """(left, top, width, height) of the window on the screen."""
+        values = dict(line.split("=", 1) for line in command_output(
+            "xdotool", "getwindowgeometry", "--shell", str(self.xid)).split())
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def minimised(self):
+        return "HIDDEN" in self.states()
+
+    def transient_for(self):
+        out = command_output("xprop", "-id", str(self.xid), "WM_TRANSIENT_FOR")
+        return int(out.split("#")[1], 16) if "#" in out else None
+
+
+def window_manager():
+    """The window manager's name, or "" with none running."""
+    check = command_output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+    if "#" not in check:
+        return ""
+    wm = check.split("#")[1].strip()
+    return command_output("xprop", "-id", wm, "_NET_WM_NAME").partition("=")[2].strip().strip('"')
+
+
+def work_area():
+    """(left, top, width, height) of the desktop's work area."""
+    values = command_output("xprop", "-root", "_NET_WORKAREA").partition("=")[2].split(",")
+    return tuple(int(v) for v in values[:4])
+
+
+def stacking():
+    """The managed windows from bottom to top."""
+    out = command_output("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+    return [int(v.strip(), 16) for v in out.partition("#")[2].split(",") if v.strip()]
+
+
+def screen_pixels(points):
+    """The colours at the screen points, as (r, g, b), from one picture of the screen."""
+    with tempfile.TemporaryDirectory(prefix="pennroy-e2e-shot-") as folder:
+        shot = os.path.join(folder, "screen.png")
+        subprocess.run(["import", "-window", "root", shot], check=True, timeout=WAIT)
+        colours = []
+        for x, y in points:
+            out = command_output("convert", shot, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8",
+                                 "txt:-")
+            rgb = out.splitlines()[-1].split("(")[1].split(")")[0].split(",")[:3]
+            colours.append(tuple(int(float(v)) for v in rgb))
+        return colours
+
+
 def rich_edit_rtf(lines):
     """A memo as the Windows rich edit control writes it: Shift_JIS bytes as lower-case
     \\'hh escapes, a paragraph mark and CR LF after every line, the last one included."""
@@ -268,6 +338,19 @@ class Program:
                                         and role(w) in WINDOW_ROLES and showing(w)), None),
                           what="the search window")
 
+    def x_window(self, caption):
+        """The program's visible top-level window with this caption."""
+        def search():
+            # xdotool's name patterns don't match Japanese; the names are compared here.
+            for xid in command_output("xdotool", "search", "--onlyvisible", "--pid",
+                                      str(self.process.pid)).split():
+                out = command_output("xprop", "-id", xid, "_NET_WM_NAME")
+                if out.partition("=")[2].strip() == '"%s"' % caption:
+                    return XWindow(xid)
+            return None
+
+        return wait_until(search, what="the X window %r" % caption)
+
     def focused(self, node):
         return node.getState().contains(pyatspi.STATE_FOCUSED)
 
@@ -343,6 +426,10 @@ class Program:
 
     def choose(self, caption):
         """Picks the item with this caption of the popup menu that is open."""
+        self.press(self.popup_item(caption))
+
+    def popup_item(self, caption):
+        """The item with this caption of the popup menu that is open."""
 
         def search():
             context = GLib.MainContext.default()
@@ -354,7 +441,7 @@ class Program:
                         return item
             return None
 
-        self.press(wait_until(search, what="the menu item %r" % caption))
+        return wait_until(search, what="the menu item %r" % caption)
 
     def pick(self, title):
         """Picks a memo in the memo list with the mouse."""

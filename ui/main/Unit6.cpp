@@ -799,16 +799,20 @@ void TForm6::FormFrameLeftClick(FrameMessage &message)
         message.result = 0;
         setWindowState(windowState() | Qt::WindowMinimized);
         return;
-    case HTMAXBUTTON: {
+    case HTMAXBUTTON:
         message.result = 0;
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-        // The window system places the maximised window first; then the outer size becomes
+        // The window manager places the maximised window first; then the outer size becomes
         // 746 x 569 device pixels, whatever the monitor's scale, where the maximised window
-        // stands. A window of that size is no longer maximised for the window system.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        resize((QSizeF(746, 569) / devicePixelRatioF()).toSize());
+        // stands. A window manager keeps a maximised window at the size of the screen, so the
+        // window is a normal one of that size there.
+        requestWindowState(Qt::WindowMaximized, [this] {
+            const QPoint maximisedTopLeft = frameGeometry().topLeft();
+            requestWindowState(Qt::WindowNoState, [this, maximisedTopLeft] {
+                setGeometry(
+                    QRect(maximisedTopLeft, (QSizeF(746, 569) / devicePixelRatioF()).toSize()));
+            });
+        });
         return;
-    }
     case HTSYSMENU:
         message.result = 0;
         m_dialogs.messageBox(this, UiTexts::iconPressed(), SystemButtons::Ok);

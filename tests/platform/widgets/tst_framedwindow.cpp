@@ -3,8 +3,10 @@
 #include "platform/widgets/TitleBar.h"
 #include "platform/widgets/TitleBarButton.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <functional>
@@ -86,8 +88,12 @@ private slots:
     void dragMovesOrResizesWithoutAWindowManager();
     void clientAreaIsExactlyTheSizeAsked_data();
     void clientAreaIsExactlyTheSizeAsked();
+    void captionDoubleClickMaximisesAndRestoresWhenPassedOn_data();
+    void captionDoubleClickMaximisesAndRestoresWhenPassedOn();
     void titleBarShowsTheWindowTitleAndNamesItsButtons();
+    void activeTitleBarStandsOutInTheSelectionColours();
     void altF4ClosesTheWindow();
+    void altSpaceOpensTheSystemMenuAtTheIcon();
 };
 
 void TestFramedWindow::leftPressReachesTheFormWithItsHitTest_data()
@@ -216,6 +222,71 @@ void TestFramedWindow::dragMovesOrResizesWithoutAWindowManager()
     QCOMPARE(window.geometry(), expected);
 }
 
+// How the platform delivers the two presses of a double-click on the caption.
+enum class DoubleClickDelivery {
+    PressThenDoubleClick, // X11 under Qt 6: the second press comes as a press and again as a
+                          // double-click, with one time stamp
+    DoubleClickOnly, // the second press comes only as a double-click
+};
+Q_DECLARE_METATYPE(DoubleClickDelivery)
+
+void TestFramedWindow::captionDoubleClickMaximisesAndRestoresWhenPassedOn_data()
+{
+    QTest::addColumn<DoubleClickDelivery>("delivery");
+    QTest::addColumn<bool>("passOn");
+    QTest::addColumn<bool>("maximisedBefore");
+    QTest::addColumn<bool>("maximisedAfter");
+
+    for (const auto &[delivery, how] :
+         {std::pair {DoubleClickDelivery::PressThenDoubleClick, "press and double-click"},
+          std::pair {DoubleClickDelivery::DoubleClickOnly, "double-click only"}}) {
+        QTest::addRow("%s, passed on: maximised", how) << delivery << true << false << true;
+        QTest::addRow("%s, passed on: restored", how) << delivery << true << true << false;
+        QTest::addRow("%s, consumed: nothing", how) << delivery << false << false << false;
+    }
+}
+
+void TestFramedWindow::captionDoubleClickMaximisesAndRestoresWhenPassedOn()
+{
+    QFETCH(DoubleClickDelivery, delivery);
+    QFETCH(bool, passOn);
+    QFETCH(bool, maximisedBefore);
+    QFETCH(bool, maximisedAfter);
+
+    RecordingWindow window;
+    window.passOn = passOn;
+    showWithMenu(window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (maximisedBefore) {
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized());
+    }
+    const QRect geometry = window.geometry();
+    TitleBar *bar = window.titleBar();
+    const QPoint point(bar->width() / 2, bar->height() / 2);
+    const QPoint global = bar->mapToGlobal(point);
+    const ulong start = 100000;
+    auto send = [&](QEvent::Type type, ulong timestamp) {
+        QMouseEvent event(type, point, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        event.setTimestamp(timestamp);
+        QApplication::sendEvent(bar, &event);
+    };
+
+    send(QEvent::MouseButtonPress, start);
+    send(QEvent::MouseButtonRelease, start + 60);
+    if (delivery == DoubleClickDelivery::PressThenDoubleClick)
+        send(QEvent::MouseButtonPress, start + 150);
+    send(QEvent::MouseButtonDblClick, start + 150);
+    send(QEvent::MouseButtonRelease, start + 210);
+
+    // One frame press for each press of the button.
+    QCOMPARE(window.hitTests, (QList<int> {HTCAPTION, HTCAPTION}));
+    QTRY_COMPARE(window.isMaximized(), maximisedAfter);
+    if (!passOn)
+        QCOMPARE(window.geometry(), geometry);
+}
+
 void TestFramedWindow::clientAreaIsExactlyTheSizeAsked_data()
 {
     QTest::addColumn<bool>("withMenuBar");
@@ -270,6 +341,29 @@ void TestFramedWindow::titleBarShowsTheWindowTitleAndNamesItsButtons()
              QKeySequence(Qt::ALT | Qt::Key_F4));
 }
 
+void TestFramedWindow::activeTitleBarStandsOutInTheSelectionColours()
+{
+    RecordingWindow window;
+    showWithMenu(window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    TitleBar *bar = window.titleBar();
+    const QPoint empty(bar->width() / 2, bar->height() - 2);
+    const QPalette palette = bar->palette();
+
+    const QColor active = bar->grab().toImage().pixelColor(empty);
+    QCOMPARE(active, palette.color(QPalette::Active, QPalette::Highlight));
+
+    QWidget other;
+    other.setGeometry(500, 100, 100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    const QColor inactive = bar->grab().toImage().pixelColor(empty);
+    // Plainly different: in lightness, not only in hue.
+    QVERIFY2(qAbs(active.lightness() - inactive.lightness()) > 40,
+             qPrintable(active.name() + u" against "_s + inactive.name()));
+}
+
 void TestFramedWindow::altF4ClosesTheWindow()
 {
     RecordingWindow window;
@@ -280,6 +374,22 @@ void TestFramedWindow::altF4ClosesTheWindow()
 
     QVERIFY(!window.isVisible());
     QCOMPARE(window.hitTests, QList<int> {});
+}
+
+void TestFramedWindow::altSpaceOpensTheSystemMenuAtTheIcon()
+{
+    RecordingWindow window;
+    showWithMenu(window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_Space, Qt::AltModifier);
+
+    QMenu *menu = window.systemMenu();
+    QTRY_VERIFY(menu->isVisible());
+    const TitleBarButton *icon = window.titleBar()->iconButton();
+    QCOMPARE(menu->pos(), icon->mapToGlobal(icon->rect().bottomLeft()));
+    QCOMPARE(window.hitTests, QList<int> {});
+    menu->hide();
 }
 
 QTEST_MAIN(TestFramedWindow)

@@ -976,8 +976,9 @@ void TestMainWindow::framePresses()
     QTRY_COMPARE(w->isMinimized(), stateAfter == u"minimised"_s);
     QTRY_COMPARE(w->isMaximized(), false);
     if (stateAfter == u"746 × 569"_s) {
-        // Left and top of the maximised window, which fills the screen's available area.
-        QCOMPARE(w->frameGeometry(),
+        // Left and top of the maximised window, which fills the screen's available area; the
+        // size comes once the window system has answered.
+        QTRY_COMPARE(w->frameGeometry(),
                  QRect(w->screen()->availableGeometry().topLeft(), QSize(746, 569)));
     }
 }

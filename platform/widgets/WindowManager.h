@@ -1,0 +1,7 @@
+#pragma once
+
+// Whether something answers the windows' requests to the window system: a window manager on
+// X11 (maximise, minimise and restore are only asked for there, and answered in its own time),
+// a compositor on Wayland, the offscreen platform itself. False on a bare X server, where no
+// such request is ever answered.
+bool windowManagerRuns();
