@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
@@ -42,6 +43,37 @@ RichEdit::RichEdit(QWidget *parent)
     setCurrentCharFormat(defaultCharFormat());
     watchChanges();
     showSelection(false);
+}
+
+bool RichEdit::event(QEvent *event)
+{
+    // The editor draws its own frame: the style's one-pixel line falls between device pixels at
+    // a fractional scale (125%, 150%), where the viewport then covers it. Bands a whole frame
+    // width wide always hold device pixels of their own, at every scale.
+    if (event->type() == QEvent::Paint && frameWidth() > 0) {
+        paintFrame();
+        return true;
+    }
+    return QTextEdit::event(event);
+}
+
+QColor RichEdit::frameColor() const
+{
+    // The shade the window's style gives the frames of its fields.
+    return palette().color(QPalette::Window).darker(140).lighter(108);
+}
+
+void RichEdit::paintFrame()
+{
+    QPainter painter(this);
+    const int w = width();
+    const int h = height();
+    const int line = frameWidth();
+    const QColor color = frameColor();
+    painter.fillRect(0, 0, w, line, color);
+    painter.fillRect(0, h - line, w, line, color);
+    painter.fillRect(0, line, line, h - 2 * line, color);
+    painter.fillRect(w - line, line, line, h - 2 * line, color);
 }
 
 void RichEdit::watchChanges()

@@ -3,6 +3,7 @@
 #include "platform/richedit/MemoDocument.h"
 #include "platform/text/TextEncoding.h"
 
+#include <QColor>
 #include <QTextEdit>
 
 #include <optional>
@@ -63,7 +64,11 @@ public:
     // glyphs), 10 points.
     static QTextCharFormat defaultCharFormat();
 
+    // The colour of the editor's frame line.
+    QColor frameColor() const;
+
 protected:
+    bool event(QEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -74,6 +79,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void paintFrame();
     void watchChanges();
     void showSelection(bool shown);
 

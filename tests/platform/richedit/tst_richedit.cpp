@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -73,6 +74,8 @@ private slots:
     void pasteTakesRtfFromAnotherProgram();
     void pasteKeepsOnlyWhatAMemoHolds_data();
     void pasteKeepsOnlyWhatAMemoHolds();
+    void frameWholeAtEveryScale_data();
+    void frameWholeAtEveryScale();
 };
 
 void TestRichEdit::modifiedFlag_data()
@@ -435,6 +438,45 @@ void TestRichEdit::pasteKeepsOnlyWhatAMemoHolds()
     RichEdit reloaded;
     reloaded.loadFromFile(file);
     QCOMPARE(reloaded.text(), expected);
+}
+
+void TestRichEdit::frameWholeAtEveryScale_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("100%") << 1.0;
+    QTest::newRow("125%") << 1.25;
+    QTest::newRow("150%") << 1.5;
+    QTest::newRow("200%") << 2.0;
+}
+
+// Each side of the frame shows its line, at least one device pixel of it and as many as the
+// scale gives a logical pixel, where the viewport doesn't cover it.
+void TestRichEdit::frameWholeAtEveryScale()
+{
+    QFETCH(qreal, scale);
+    RichEdit editor;
+    editor.resize(513, 442);
+    editor.setPlainText(u"text"_s);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+    QImage image((QSizeF(editor.size()) * scale).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::black);
+    editor.render(&image);
+
+    const QRgb line = editor.frameColor().rgb();
+    const int thickness = qMax(1, int(scale));
+    const int midX = image.width() / 2;
+    const int midY = image.height() / 2;
+    for (int i = 0; i < thickness; ++i) {
+        QCOMPARE(image.pixel(midX, i), line);
+        QCOMPARE(image.pixel(midX, image.height() - 1 - i), line);
+        QCOMPARE(image.pixel(i, midY), line);
+        QCOMPARE(image.pixel(image.width() - 1 - i, midY), line);
+    }
+    // Inside the line, the page.
+    QCOMPARE(image.pixel(midX, int(scale * 2) + 1), editor.palette().color(QPalette::Base).rgb());
 }
 
 QTEST_MAIN(TestRichEdit)
