@@ -13,24 +13,6 @@ namespace {
 
 constexpr qsizetype MemoBytes = 4000;
 
-// Every byte of a double-byte character as a lowercase \'hh, ASCII as it is.
-QByteArray escaped(const QString &text)
-{
-    QByteArray rtf;
-    for (const char byte : Cp932::encode(text)) {
-        const auto unit = static_cast<unsigned char>(byte);
-        if (unit >= 0x80) {
-            rtf += "\\'";
-            rtf += QByteArray::number(unit, 16).rightJustified(2, '0');
-        } else {
-            if (byte == '\\' || byte == '{' || byte == '}')
-                rtf += '\\';
-            rtf += byte;
-        }
-    }
-    return rtf;
-}
-
 } // namespace
 
 int ScaleFolder::requestedCount(int fallback)
@@ -81,5 +63,22 @@ QByteArray ScaleFolder::memo(int number, const QString &marker)
         rtf += escaped(marker) + "\\par\r\n";
     rtf += "}\r\n";
     rtf += '\0';
+    return rtf;
+}
+
+QByteArray ScaleFolder::escaped(const QString &text)
+{
+    QByteArray rtf;
+    for (const char byte : Cp932::encode(text)) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if (unit >= 0x80) {
+            rtf += "\\'";
+            rtf += QByteArray::number(unit, 16).rightJustified(2, '0');
+        } else {
+            if (byte == '\\' || byte == '{' || byte == '}')
+                rtf += '\\';
+            rtf += byte;
+        }
+    }
     return rtf;
 }

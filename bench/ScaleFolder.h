@@ -33,6 +33,9 @@ public:
     static QString title(int index);
     // About 4 KB of rich text; the number makes each memo's text its own.
     static QByteArray memo(int number, const QString &marker = {});
+    // Text as the Windows rich edit control writes it: every byte of a double-byte character
+    // as a lowercase \'hh, ASCII as it is.
+    static QByteArray escaped(const QString &text);
 
 private:
     ProgramFolder m_folder;

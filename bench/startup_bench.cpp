@@ -38,23 +38,6 @@ constexpr qsizetype MemoBytes = 1024 * 1024;
 const QString memoLine = u"今日の買い物：牛乳、卵、パン。明日は 10 時に駅前で待ち合わせ。"
                          u"メモ帳の本文には日本語と English が混ざる。"_s;
 
-void appendEscaped(QByteArray &rtf, const QString &text)
-{
-    // As the Windows rich edit control writes it: every byte of a double-byte character as
-    // a lowercase \'hh, ASCII as it is.
-    for (const char byte : Cp932::encode(text)) {
-        const auto unit = static_cast<unsigned char>(byte);
-        if (unit >= 0x80) {
-            rtf += "\\'";
-            rtf += QByteArray::number(unit, 16).rightJustified(2, '0');
-        } else {
-            if (byte == '\\' || byte == '{' || byte == '}')
-                rtf += '\\';
-            rtf += byte;
-        }
-    }
-}
-
 QByteArray richEditMemo(const QString &mark)
 {
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg932\\deff0\\nouicompat\\deflang1033\\deflangfe1041"
@@ -62,7 +45,7 @@ QByteArray richEditMemo(const QString &mark)
                      "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
                      "\\pard\\f0\\fs20\\lang1041 "_ba;
     for (int line = 0; rtf.size() < MemoBytes; ++line) {
-        appendEscaped(rtf, mark + QString::number(line) + u' ' + memoLine);
+        rtf += ScaleFolder::escaped(mark + QString::number(line) + u' ' + memoLine);
         rtf += "\\par\r\n";
     }
     rtf += "}\r\n";
