@@ -11,6 +11,7 @@
 #include "tests/support/ProgramWindows.h"
 #include "ui/UiTexts.h"
 
+#include "RatioReporter.h"
 #include "ScaleFolder.h"
 
 #include <QApplication>
@@ -135,40 +136,19 @@ void moveLastUp(benchmark::State &state)
     }
 }
 
-// Keeps every result so the ratios come out of the same run.
-class RatioReporter : public benchmark::ConsoleReporter
+void printRatios(const RatioReporter &reporter)
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_time[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+    std::printf("\n%d titles against %d\n", LongList, ShortList);
+    const auto time = [&reporter](const std::string &command, int count) {
+        return reporter.time(command + '/' + std::to_string(count));
+    };
+    for (const char *command : {"switchToLast", "saveNewTitle", "deleteLast", "moveLastUp"}) {
+        const double shortTime = time(command, ShortList);
+        const double longTime = time(command, LongList);
+        if (shortTime > 0 && longTime > 0)
+            std::printf("%-14s %6.2fx (<= 2)\n", command, longTime / shortTime);
     }
-
-    void printRatios() const
-    {
-        std::printf("\n%d titles against %d\n", LongList, ShortList);
-        for (const char *command : {"switchToLast", "saveNewTitle", "deleteLast", "moveLastUp"}) {
-            const double shortTime = time(command, ShortList);
-            const double longTime = time(command, LongList);
-            if (shortTime > 0 && longTime > 0)
-                std::printf("%-14s %6.2fx (<= 2)\n", command, longTime / shortTime);
-        }
-    }
-
-private:
-    double time(const std::string &command, int count) const
-    {
-        const std::string name = command + '/' + std::to_string(count);
-        for (const auto &[runName, value] : m_time)
-            if (runName.rfind(name, 0) == 0)
-                return value;
-        return 0;
-    }
-
-    std::map<std::string, double> m_time;
-};
+}
 
 } // namespace
 
@@ -190,7 +170,7 @@ int main(int argc, char **argv)
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    printRatios(reporter);
     programs.clear();
     benchmark::Shutdown();
     return 0;

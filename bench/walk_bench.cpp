@@ -15,6 +15,7 @@
 #include "ui/search/SearchPrimitives.h"
 #include "ui/search/Unit7.h"
 
+#include "RatioReporter.h"
 #include "ScaleFolder.h"
 
 #include <QAccessible>
@@ -166,39 +167,18 @@ BENCHMARK(BM_SearchWindowWalk)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ReadDecodeScanLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_LoadEveryMemoWalk)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// Keeps every result so the ratios come out of the same run.
-class RatioReporter : public benchmark::ConsoleReporter
+void printRatios(const RatioReporter &reporter)
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_time[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const
-    {
-        const auto time = [this](const std::string &prefix) {
-            for (const auto &[name, value] : m_time)
-                if (name.rfind(prefix, 0) == 0)
-                    return value;
-            return 0.0;
-        };
-        const double walk = time("BM_SearchWindowWalk");
-        std::printf("\n%d memos, %.1f MB of RTF, accessibility %s\n", MemoCount,
-                    program().folder.memoBytes() / 1e6, QAccessible::isActive() ? "on" : "off");
-        std::printf("%-44s %6.2fx (<= 1.5)\n", "search window walk / read-decode-scan loop",
-                    walk / time("BM_ReadDecodeScanLoop"));
-        // Left out by a filter at large counts: it loads every memo into the editor.
-        if (const double loadEvery = time("BM_LoadEveryMemoWalk"); loadEvery > 0)
-            std::printf("%-44s %6.2fx\n", "load-every-memo walk / search window walk",
-                        loadEvery / walk);
-    }
-
-private:
-    std::map<std::string, double> m_time;
-};
+    const double walk = reporter.time("BM_SearchWindowWalk");
+    std::printf("\n%d memos, %.1f MB of RTF, accessibility %s\n", MemoCount,
+                program().folder.memoBytes() / 1e6, QAccessible::isActive() ? "on" : "off");
+    std::printf("%-44s %6.2fx (<= 1.5)\n", "search window walk / read-decode-scan loop",
+                walk / reporter.time("BM_ReadDecodeScanLoop"));
+    // Left out by a filter at large counts: it loads every memo into the editor.
+    if (const double loadEvery = reporter.time("BM_LoadEveryMemoWalk"); loadEvery > 0)
+        std::printf("%-44s %6.2fx\n", "load-every-memo walk / search window walk",
+                    loadEvery / walk);
+}
 
 } // namespace
 
@@ -210,7 +190,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    printRatios(reporter);
     theProgram.reset();
     benchmark::Shutdown();
     return 0;
