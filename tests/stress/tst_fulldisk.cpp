@@ -317,6 +317,9 @@ private:
     // inode the deletion freed: it gets no inode row.
     static void rows(const QString &first, const QString &second = {}, bool firstCreates = false,
                      bool lastAfterDeletion = false);
+    void overwriteB(bool save);
+    void exitWritesList(bool exitCommand);
+
     QString m_noMount;
 };
 
@@ -411,12 +414,25 @@ void tst_FullDisk::saveNew()
 
 void tst_FullDisk::saveOverwrite()
 {
+    overwriteB(true);
+}
+
+void tst_FullDisk::overwrite()
+{
+    overwriteB(false);
+}
+
+// Writes a changed "b" over its memo with the save or the overwrite command, both of which
+// write the memo and then the list.
+void tst_FullDisk::overwriteB(bool save)
+{
     QFETCH(Fault, fault);
     QFETCH(bool, second);
     Program program(fault, m_noMount);
     if (!program.skipReason().isEmpty())
         QSKIP(qPrintable(program.skipReason()));
     TForm6 *w = program.main();
+    QPushButton *button = save ? w->Button1 : w->Button7;
     const QStringList entries = w->ListBox1->entries();
     w->Edit1->setText(u"b"_s);
     program.typeBody(second);
@@ -425,17 +441,22 @@ void tst_FullDisk::saveOverwrite()
     QVERIFY(program.arm(second ? list.size() : memo.size(), second ? memo.size() : 0, false));
     FolderState::Snapshot expected = program.files();
 
-    auto script = [&] {
-        program.dialogs().expect(Kind::Information, u"「b」として保存します"_s);
-        program.dialogs().expect(Kind::Question, u"同名タイトルが存在します。上書きしますか？"_s,
-                                 DialogButton::Yes);
+    auto confirm = [&] {
+        if (save) {
+            program.dialogs().expect(Kind::Information, u"「b」として保存します"_s);
+            program.dialogs().expect(
+                Kind::Question, u"同名タイトルが存在します。上書きしますか？"_s, DialogButton::Yes);
+        } else {
+            program.dialogs().expect(Kind::Question, u"上書きします。よろしいですか？"_s,
+                                     DialogButton::Yes);
+        }
     };
-    script();
+    confirm();
     program.dialogs().expect(
         Kind::Error,
         program.failure(second ? program.folder().listFile() : program.folder().memoFile(u"b"_s)));
-    program.run([w] { w->Button1->click(); });
-    QVERIFY(program.dialogs().verify());
+    program.run([button] { button->click(); });
+    QVERIFY(program.dialogs().verify()); // and no "上書き保存しました"
 
     if (second)
         expected.insert(u"memo/b"_s, FolderState::fingerprint(memo));
@@ -445,49 +466,10 @@ void tst_FullDisk::saveOverwrite()
     QVERIFY(w->RichEdit1->modified());
 
     program.lift();
-    script();
-    w->Button1->click();
-    QVERIFY(program.dialogs().verify());
-    QCOMPARE(program.folder().read(u"memo/b"_s), memo);
-    QCOMPARE(program.folder().read(u"list"_s), list);
-}
-
-void tst_FullDisk::overwrite()
-{
-    QFETCH(Fault, fault);
-    QFETCH(bool, second);
-    Program program(fault, m_noMount);
-    if (!program.skipReason().isEmpty())
-        QSKIP(qPrintable(program.skipReason()));
-    TForm6 *w = program.main();
-    const QStringList entries = w->ListBox1->entries();
-    w->Edit1->setText(u"b"_s);
-    program.typeBody(second);
-    const QByteArray memo = program.memoBytes();
-    const QByteArray list = program.listBytes(entries);
-    QVERIFY(program.arm(second ? list.size() : memo.size(), second ? memo.size() : 0, false));
-    FolderState::Snapshot expected = program.files();
-
-    program.dialogs().expect(Kind::Question, u"上書きします。よろしいですか？"_s,
-                             DialogButton::Yes);
-    program.dialogs().expect(
-        Kind::Error,
-        program.failure(second ? program.folder().listFile() : program.folder().memoFile(u"b"_s)));
-    program.run([w] { w->Button7->click(); });
-    QVERIFY(program.dialogs().verify()); // and no "上書き保存しました"
-
-    if (second)
-        expected.insert(u"memo/b"_s, FolderState::fingerprint(memo));
-    QCOMPARE(differences(expected, program.files()), QString());
-    QCOMPARE(w->ListBox1->entries(), entries);
-    QCOMPARE(w->ListBox1->itemIndex(), 1);
-    QVERIFY(w->RichEdit1->modified());
-
-    program.lift();
-    program.dialogs().expect(Kind::Question, u"上書きします。よろしいですか？"_s,
-                             DialogButton::Yes);
-    program.dialogs().expect(Kind::Information, u"上書き保存しました"_s);
-    w->Button7->click();
+    confirm();
+    if (!save)
+        program.dialogs().expect(Kind::Information, u"上書き保存しました"_s);
+    button->click();
     QVERIFY(program.dialogs().verify());
     QCOMPARE(program.folder().read(u"memo/b"_s), memo);
     QCOMPARE(program.folder().read(u"list"_s), list);
@@ -699,12 +681,32 @@ void tst_FullDisk::exportText()
 
 void tst_FullDisk::exitWithYes()
 {
+    exitWritesList(true);
+}
+
+void tst_FullDisk::closeButtonWithYes()
+{
+    exitWritesList(false);
+}
+
+// A way out answered "yes" writes the list last; when that write fails the program stays.
+// The exit command ends the program itself; the close button closes the window, which ends it.
+void tst_FullDisk::exitWritesList(bool exitCommand)
+{
+    const Kind kind = exitCommand ? Kind::Question : Kind::SystemBox;
+    const QString question = exitCommand ? u"終了します"_s : u"終了しますか？"_s;
+    auto press = [exitCommand](TForm6 *w) {
+        if (exitCommand)
+            w->Button3->click();
+        else
+            w->framePress(HTCLOSE);
+    };
     QFETCH(Fault, fault);
     Program program(fault, m_noMount);
     if (!program.skipReason().isEmpty())
         QSKIP(qPrintable(program.skipReason()));
     TForm6 *w = program.main();
-    w->N32->trigger(); // a moves below b, in the window only
+    w->N32->trigger(); // a moves below b
     const QStringList moved = w->ListBox1->entries();
     QCOMPARE(moved.mid(0, 2), (QStringList {u"b"_s, u"a"_s}));
     const QByteArray list = program.listBytes(moved);
@@ -712,51 +714,25 @@ void tst_FullDisk::exitWithYes()
     const FolderState::Snapshot expected = program.files();
     QSignalSpy terminated(w, &TForm6::terminated);
 
-    program.dialogs().expect(Kind::Question, u"終了します"_s, DialogButton::Yes);
+    program.dialogs().expect(kind, question, DialogButton::Yes);
     program.dialogs().expect(Kind::Error, program.failure(program.folder().listFile()));
-    program.run([w] { w->Button3->click(); });
+    program.run([&] { press(w); });
     QVERIFY(program.dialogs().verify());
 
     QCOMPARE(differences(expected, program.files()), QString());
     QCOMPARE(terminated.count(), 0);
-    QCOMPARE(w->ListBox1->entries(), moved);
-
-    program.lift();
-    program.dialogs().expect(Kind::Question, u"終了します"_s, DialogButton::Yes);
-    w->Button3->click();
-    QVERIFY(program.dialogs().verify());
-    QCOMPARE(program.folder().read(u"list"_s), list);
-    QCOMPARE(terminated.count(), 1);
-}
-
-void tst_FullDisk::closeButtonWithYes()
-{
-    QFETCH(Fault, fault);
-    Program program(fault, m_noMount);
-    if (!program.skipReason().isEmpty())
-        QSKIP(qPrintable(program.skipReason()));
-    TForm6 *w = program.main();
-    w->N32->trigger();
-    const QStringList moved = w->ListBox1->entries();
-    const QByteArray list = program.listBytes(moved);
-    QVERIFY(program.arm(list.size(), 0, false));
-    const FolderState::Snapshot expected = program.files();
-
-    program.dialogs().expect(Kind::SystemBox, u"終了しますか？"_s, DialogButton::Yes);
-    program.dialogs().expect(Kind::Error, program.failure(program.folder().listFile()));
-    program.run([w] { w->framePress(HTCLOSE); });
-    QVERIFY(program.dialogs().verify());
-
-    QCOMPARE(differences(expected, program.files()), QString());
     QVERIFY(w->isVisible());
     QCOMPARE(w->ListBox1->entries(), moved);
 
     program.lift();
-    program.dialogs().expect(Kind::SystemBox, u"終了しますか？"_s, DialogButton::Yes);
-    w->framePress(HTCLOSE);
+    program.dialogs().expect(kind, question, DialogButton::Yes);
+    press(w);
     QVERIFY(program.dialogs().verify());
     QCOMPARE(program.folder().read(u"list"_s), list);
-    QVERIFY(!w->isVisible());
+    if (exitCommand)
+        QCOMPARE(terminated.count(), 1);
+    else
+        QVERIFY(!w->isVisible());
 }
 
 QTEST_MAIN(tst_FullDisk)
