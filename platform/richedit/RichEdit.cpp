@@ -169,7 +169,7 @@ QByteArray RichEdit::saveToFile(const QString &path) const
     return bytes;
 }
 
-void RichEdit::clear()
+void RichEdit::clearMemo()
 {
     {
         const QScopedValueRollback<bool> loading(m_loading, true);

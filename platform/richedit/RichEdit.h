@@ -34,8 +34,9 @@ public:
     // bytes written. Throws PlatformError.
     QByteArray saveToFile(const QString &path) const;
 
-    // Empties the editor and clears modified().
-    void clear();
+    // Empties the editor and clears modified(). QTextEdit's own clear() is hidden: it would
+    // count the emptying as the user's change.
+    void clearMemo();
 
     bool modified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
@@ -79,6 +80,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    using QTextEdit::clear;
+
     void paintFrame();
     void watchChanges();
     void showSelection(bool shown);

@@ -69,7 +69,7 @@ void ListBox::add(const QString &entry)
     m_model->setData(m_model->index(row), entry);
 }
 
-void ListBox::move(int from, int to)
+void ListBox::moveEntry(int from, int to)
 {
     if (from < 0 || from >= count() || to < 0 || to >= count())
         return;

@@ -38,7 +38,7 @@ public:
     // Appends an entry; the selection stays where it was.
     void add(const QString &entry);
     // Moves an entry to another index; afterwards nothing is selected.
-    void move(int from, int to);
+    void moveEntry(int from, int to);
     // Removes the selected entry, if any; afterwards nothing is selected.
     void deleteSelected();
     void removeAt(int index);

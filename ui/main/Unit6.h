@@ -4,6 +4,7 @@
 #include "store/FileStamp.h"
 #include "store/ListFile.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QString>
 
@@ -151,10 +152,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    using Handler = void (TForm6::*)();
+
     void createControls();
     void createMenus();
     void createPopupMenus();
-    void connectCommands();
+    // The handler entered through the handler guard, for connect().
+    std::function<void()> guarded(Handler handler);
+    // A menu command: its action created, given its shortcut, connected and added to the menu.
+    QAction *addCommand(QMenu *menu, const QString &caption, Handler handler,
+                        const QKeySequence &shortcut = {});
     void setCharacterSize(int points);
     QString memoPath(const QString &title) const;
     void writeListFile();

@@ -57,10 +57,9 @@ TForm7::TForm7(Dialogs &dialogs, QWidget *parent)
     QWidget::setTabOrder(Button1, Button2);
     Edit1->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { HandlerGuard(m_dialogs).run([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this,
-            [this] { HandlerGuard(m_dialogs).run([this] { Button2Click(); }); });
+    const HandlerGuard guard(m_dialogs);
+    connect(Button1, &QPushButton::clicked, this, guard.wrap([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guard.wrap([this] { Button2Click(); }));
 
     setClientSize(334, 94);
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -163,8 +163,8 @@ void TestRichEdit::modifiedFlag_data()
         << true << EditorAction([](RichEdit &e) { e.loadFromStream(memo); }) << true << memoText;
     QTest::newRow("loading leaves it clear")
         << false << EditorAction([](RichEdit &e) { e.loadFromStream(memo); }) << false << memoText;
-    QTest::newRow("clear() clears it")
-        << true << EditorAction([](RichEdit &e) { e.clear(); }) << false << QString();
+    QTest::newRow("clearMemo() clears it")
+        << true << EditorAction([](RichEdit &e) { e.clearMemo(); }) << false << QString();
 }
 
 void TestRichEdit::modifiedFlag()

@@ -939,7 +939,7 @@ void TestMainWindow::framePresses()
     TForm6 *w = program.main();
     if (!listIsADirectory) {
         // A new order that is not on disk: only a confirmed close writes it.
-        w->ListBox1->move(0, 1);
+        w->ListBox1->moveEntry(0, 1);
     }
     if (maximisedBefore) {
         w->showMaximized();
@@ -979,7 +979,7 @@ void TestMainWindow::framePresses()
         // Left and top of the maximised window, which fills the screen's available area; the
         // size comes once the window system has answered.
         QTRY_COMPARE(w->frameGeometry(),
-                 QRect(w->screen()->availableGeometry().topLeft(), QSize(746, 569)));
+                     QRect(w->screen()->availableGeometry().topLeft(), QSize(746, 569)));
     }
 }
 
@@ -1022,7 +1022,7 @@ void TestMainWindow::exits()
     // Unsaved changes in the editor and a new order in the list.
     QTest::keyClicks(w->RichEdit1, u"unsaved"_s);
     if (!listIsADirectory)
-        w->ListBox1->move(0, 1);
+        w->ListBox1->moveEntry(0, 1);
     QSignalSpy terminated(w, &TForm6::terminated);
     // The changed memo is asked about on every way out that goes on; Cancel drops it.
     const QString askSave = u"メモが変更されています。保存しますか？"_s;
