@@ -101,6 +101,12 @@ void ListBox::removeAt(int index)
         clearSelectionAndCurrent();
 }
 
+QString ListBox::selectedEntry() const
+{
+    const int selected = itemIndex();
+    return selected >= 0 ? entry(selected) : QString();
+}
+
 int ListBox::count() const
 {
     return m_model->rowCount();

@@ -44,6 +44,8 @@ public:
     void removeAt(int index);
     int count() const;
     QString entry(int index) const;
+    // The selected entry; empty when none is selected.
+    QString selectedEntry() const;
     // Where the entry is drawn, in the viewport's coordinates.
     QRect entryRect(int index) const;
 

@@ -12,6 +12,7 @@
 #include "store/MemoFolder.h"
 #include "store/MemoTitle.h"
 #include "store/StorageLocations.h"
+#include "ui/ShowInFront.h"
 #include "ui/UiTexts.h"
 #include "ui/WindowFont.h"
 #include "ui/main/StartUpReader.h"
@@ -249,10 +250,10 @@ void TForm6::writeListFile()
 
 void TForm6::showEntries(const QStringList &entries)
 {
-    const int selected = ListBox1->itemIndex();
-    const QString title = selected >= 0 ? ListBox1->entry(selected) : QString();
+    const bool selected = ListBox1->itemIndex() >= 0;
+    const QString title = ListBox1->selectedEntry();
     ListBox1->setEntries(entries);
-    if (selected >= 0)
+    if (selected)
         ListBox1->setItemIndex(int(entries.indexOf(title)));
 }
 
@@ -268,6 +269,13 @@ void TForm6::memoLoaded(const QString &title, QByteArrayView bytes)
     m_memoTitle = title;
     m_memoStamp = FileStamp::of(bytes);
     m_memoIsNew = false;
+}
+
+void TForm6::showNewMemo()
+{
+    Edit1->clear();
+    RichEdit1->clearMemo();
+    forgetMemo();
 }
 
 void TForm6::forgetMemo()
@@ -409,9 +417,7 @@ void TForm6::Button5Click()
             return;
         writeMemo(title);
     }
-    Edit1->clear();
-    RichEdit1->clearMemo();
-    forgetMemo();
+    showNewMemo();
 }
 
 void TForm6::ListBox1Click()
@@ -481,16 +487,18 @@ void TForm6::Button7Click()
 
 void TForm6::Button4Click()
 {
-    const int selected = ListBox1->itemIndex();
-    const QString title = selected >= 0 ? ListBox1->entry(selected) : QString();
+    const QString title = ListBox1->selectedEntry();
     if (!askYes(UiTexts::askDelete(title), DialogType::Warning))
         return;
+    deleteSelectedMemo(title);
+}
+
+void TForm6::deleteSelectedMemo(const QString &title)
+{
     ListBox1->deleteSelected();
     deleteMemoFile(title);
     writeListFile();
-    Edit1->clear();
-    RichEdit1->clearMemo();
-    forgetMemo();
+    showNewMemo();
 }
 
 void TForm6::deleteMemoFile(const QString &title)
@@ -550,16 +558,10 @@ void TForm6::N29Click()
     RichEdit1->saveToFile(path);
     m_dialogs.showMessage(UiTexts::exported());
 
-    const QString title
-        = ListBox1->itemIndex() >= 0 ? ListBox1->entry(ListBox1->itemIndex()) : QString();
+    const QString title = ListBox1->selectedEntry();
     if (!askYes(UiTexts::askRemoveFromList(), DialogType::Warning))
         return;
-    ListBox1->deleteSelected();
-    deleteMemoFile(title);
-    writeListFile();
-    Edit1->clear();
-    RichEdit1->clearMemo();
-    forgetMemo();
+    deleteSelectedMemo(title);
 }
 
 void TForm6::N33Click()
@@ -651,9 +653,7 @@ void TForm6::Button8Click()
 
 void TForm6::Button9Click()
 {
-    Form7->show();
-    Form7->raise();
-    Form7->activateWindow();
+    showInFront(Form7);
 }
 
 void TForm6::N10Click()

@@ -40,6 +40,10 @@ private:
     void countInEditor(const QString &searchText);
     bool walkMemos(const QString &searchText, int from);
     void showMatch(const QString &searchText);
+    // The first match after the editor's selection, shown.
+    void showMatchAfterSelection(const QString &searchText);
+    // Counts in the editor; when it holds the text, shows the match after the selection.
+    bool findNextInEditor(const QString &searchText);
     void endSearch();
 
     Dialogs &m_dialogs;
