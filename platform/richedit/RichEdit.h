@@ -26,8 +26,6 @@ public:
     // byte-order mark (code page 932 without one). Throws PlatformError.
     void loadFromFile(const QString &path);
     void loadFromStream(QByteArrayView bytes);
-    // The same read into a document of its own, without the editor; safe on any thread.
-    static MemoDocument read(QByteArrayView bytes);
     // Shows a memo read before, as a load does; the editor takes the document over.
     void loadDocument(MemoDocument memo);
     // A memo body as RTF, or the plain-text export while plainTextMode() is on; returns the
@@ -60,10 +58,6 @@ public:
     void setSelectionSize(int points);
     // The character size at the selection's start, in points.
     qreal selectionSize() const;
-
-    // The editor's default character format: Tahoma (with a fallback that has Japanese
-    // glyphs), 10 points.
-    static QTextCharFormat defaultCharFormat();
 
     // The colour of the editor's frame line.
     QColor frameColor() const;
