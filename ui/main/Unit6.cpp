@@ -3,6 +3,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "platform/richedit/RichEdit.h"
+#include "platform/widgets/DialogTexts.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "platform/widgets/HitTestCodes.h"
@@ -76,7 +77,7 @@ TForm6::TForm6(Dialogs &dialogs, const QString &executablePath,
     , m_startUpReader(std::move(startUpReads))
     , filename(executablePath)
 {
-    setWindowTitle(UiTexts::applicationTitle());
+    setWindowTitle(DialogTexts::applicationTitle());
     setFont(windowFont());
     createControls();
     createMenus();
