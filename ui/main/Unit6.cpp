@@ -547,9 +547,11 @@ void TForm6::N29Click()
         m_dialogs.showMessage(UiTexts::noMemoSelected());
         return;
     }
-    QString path = Edit1->text() + QStringLiteral(".txt");
-    if (!m_dialogs.executeSaveDialog(path))
+    const std::optional<QString> chosen
+        = m_dialogs.executeSaveDialog(Edit1->text() + QStringLiteral(".txt"));
+    if (!chosen)
         return;
+    const QString &path = *chosen;
 
     RichEdit1->setPlainTextMode(true);
     // Every way out of the command leaves the editor writing memo bodies again.
@@ -567,9 +569,10 @@ void TForm6::N29Click()
 
 void TForm6::N33Click()
 {
-    QString path;
-    if (!m_dialogs.executeOpenDialog(path))
+    const std::optional<QString> chosen = m_dialogs.executeOpenDialog();
+    if (!chosen)
         return;
+    const QString &path = *chosen;
     RichEdit1->clearMemo();
     forgetMemo();
     const QByteArray bytes = FileSystem::readWholeFile(path);
