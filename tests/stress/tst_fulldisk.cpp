@@ -285,7 +285,7 @@ QStringList without(QStringList entries, const QString &title)
 
 } // namespace
 
-class tst_FullDisk : public QObject
+class TestFullDisk : public QObject
 {
     Q_OBJECT
 
@@ -320,7 +320,7 @@ private:
     QString m_noMount;
 };
 
-void tst_FullDisk::initTestCase()
+void TestFullDisk::initTestCase()
 {
     // The small file systems are mounted where only this process sees them, and vanish
     // with it even when a test crashes.
@@ -332,7 +332,7 @@ void tst_FullDisk::initTestCase()
         m_noMount = u"mounts can't be made private: "_s + QString::fromLocal8Bit(strerror(errno));
 }
 
-void tst_FullDisk::rows(const QString &first, const QString &second, bool firstCreates,
+void TestFullDisk::rows(const QString &first, const QString &second, bool firstCreates,
                         bool lastAfterDeletion)
 {
     QTest::addColumn<Fault>("fault");
@@ -360,7 +360,7 @@ void tst_FullDisk::rows(const QString &first, const QString &second, bool firstC
     }
 }
 
-void tst_FullDisk::saveNew()
+void TestFullDisk::saveNew()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, second);
@@ -409,7 +409,7 @@ void tst_FullDisk::saveNew()
     QCOMPARE(program.folder().read(u"list"_s), list);
 }
 
-void tst_FullDisk::saveOverwrite()
+void TestFullDisk::saveOverwrite()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, second);
@@ -452,7 +452,7 @@ void tst_FullDisk::saveOverwrite()
     QCOMPARE(program.folder().read(u"list"_s), list);
 }
 
-void tst_FullDisk::overwrite()
+void TestFullDisk::overwrite()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, second);
@@ -493,7 +493,7 @@ void tst_FullDisk::overwrite()
     QCOMPARE(program.folder().read(u"list"_s), list);
 }
 
-void tst_FullDisk::switchWithSave()
+void TestFullDisk::switchWithSave()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, second);
@@ -546,7 +546,7 @@ void tst_FullDisk::switchWithSave()
     QVERIFY(!w->RichEdit1->modified());
 }
 
-void tst_FullDisk::newMemoWithSave()
+void TestFullDisk::newMemoWithSave()
 {
     QFETCH(Fault, fault);
     Program program(fault, m_noMount);
@@ -582,7 +582,7 @@ void tst_FullDisk::newMemoWithSave()
     QVERIFY(!w->RichEdit1->modified());
 }
 
-void tst_FullDisk::deleteMemo()
+void TestFullDisk::deleteMemo()
 {
     QFETCH(Fault, fault);
     Program program(fault, m_noMount);
@@ -620,7 +620,7 @@ void tst_FullDisk::deleteMemo()
     QVERIFY(w->Edit1->text().isEmpty());
 }
 
-void tst_FullDisk::exportText_data()
+void TestFullDisk::exportText_data()
 {
     rows(u"existing export"_s, u"list after removal"_s, true, true);
     QTest::newRow("new export: limit half the file") << Fault::LimitHalf << false;
@@ -628,7 +628,7 @@ void tst_FullDisk::exportText_data()
     QTest::newRow("new export: no inode left") << Fault::NoInodeLeft << false;
 }
 
-void tst_FullDisk::exportText()
+void TestFullDisk::exportText()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, second);
@@ -697,7 +697,7 @@ void tst_FullDisk::exportText()
                  program.listBytes(without(without(entries, u"a"_s), u"b"_s)));
 }
 
-void tst_FullDisk::exitWithYes()
+void TestFullDisk::exitWithYes()
 {
     QFETCH(Fault, fault);
     Program program(fault, m_noMount);
@@ -729,7 +729,7 @@ void tst_FullDisk::exitWithYes()
     QCOMPARE(terminated.count(), 1);
 }
 
-void tst_FullDisk::closeButtonWithYes()
+void TestFullDisk::closeButtonWithYes()
 {
     QFETCH(Fault, fault);
     Program program(fault, m_noMount);
@@ -759,5 +759,5 @@ void tst_FullDisk::closeButtonWithYes()
     QVERIFY(!w->isVisible());
 }
 
-QTEST_MAIN(tst_FullDisk)
+QTEST_MAIN(TestFullDisk)
 #include "tst_fulldisk.moc"
