@@ -167,6 +167,14 @@ void TestRichEdit::modifiedFlag_data()
         << true << EditorAction([](RichEdit &e) { e.clearMemo(); }) << false << QString();
 }
 
+// QTextEdit's own clear() would count the emptying as the user's change; the editor offers
+// only clearMemo().
+template<typename Editor> constexpr bool offersClear = requires(Editor &editor)
+{
+    editor.clear();
+};
+static_assert(!offersClear<RichEdit>);
+
 void TestRichEdit::modifiedFlag()
 {
     QFETCH(bool, before);
