@@ -1,9 +1,9 @@
 #include "platform/instance/SingleInstance.h"
+#include "platform/widgets/DialogTexts.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/QtJapaneseTexts.h"
 #include "platform/widgets/ShortcutRouter.h"
 #include "store/StorageLocations.h"
-#include "ui/UiTexts.h"
 #include "ui/main/StartUpReader.h"
 #include "ui/main/Unit6.h"
 #include "ui/search/Unit7.h"
@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
         return 0;
     // The start-up load's reads begin at once, beside the rest of the setting up.
     auto startUpReads = std::make_unique<StartUpReader>(programFolder);
-    QApplication::setApplicationName(UiTexts::applicationTitle());
+    QApplication::setApplicationName(DialogTexts::applicationTitle());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pennroy/pennroy.svg")));
     // Lets the task bar match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("pennroy"));

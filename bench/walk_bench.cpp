@@ -53,8 +53,8 @@ public:
         return DialogButton::No;
     }
     void showError(const QString &text) override { fail(text); }
-    bool executeSaveDialog(QString &) override { return false; }
-    bool executeOpenDialog(QString &) override { return false; }
+    std::optional<QString> executeSaveDialog(const QString &) override { return std::nullopt; }
+    std::optional<QString> executeOpenDialog(const QString &) override { return std::nullopt; }
 
 private:
     static void fail(const QString &text) { qFatal("unexpected box: %s", qPrintable(text)); }

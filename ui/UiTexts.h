@@ -12,11 +12,6 @@ inline QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-inline QString applicationTitle()
-{
-    return QStringLiteral("Pennroy");
-}
-
 // Main window
 inline QString titleLabel()
 {

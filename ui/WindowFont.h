@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/richedit/FontFamilies.h"
+
 #include <QFont>
 #include <QStringList>
 
@@ -7,8 +9,7 @@
 inline QFont windowFont()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Noto Sans CJK JP")});
+    font.setFamilies(FontFamilies::memo());
     font.setPixelSize(11);
     return font;
 }

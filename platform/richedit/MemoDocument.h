@@ -2,6 +2,8 @@
 
 #include "platform/text/TextEncoding.h"
 
+#include <QByteArrayView>
+#include <QTextCharFormat>
 #include <QTextDocument>
 
 #include <memory>
@@ -14,4 +16,11 @@ struct MemoDocument
     std::unique_ptr<QTextDocument> document;
     // The encoding the read detected from the first bytes.
     TextEncoding encoding = TextEncoding::Ansi;
+
+    // The memo file and import read: RTF, or else plain text in the encoding of the file's
+    // byte-order mark (code page 932 without one), with no undo history and not laid out.
+    static MemoDocument read(QByteArrayView bytes);
+
+    // A memo's default character format: the memo font families, 10 points.
+    static QTextCharFormat defaultCharFormat();
 };

@@ -39,8 +39,8 @@ RichEdit::RichEdit(QWidget *parent)
     setTabChangesFocus(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    document()->setDefaultFont(defaultCharFormat().font());
-    setCurrentCharFormat(defaultCharFormat());
+    document()->setDefaultFont(MemoDocument::defaultCharFormat().font());
+    setCurrentCharFormat(MemoDocument::defaultCharFormat());
     watchChanges();
     showSelection(false);
 }
@@ -85,38 +85,14 @@ void RichEdit::watchChanges()
     });
 }
 
-QTextCharFormat RichEdit::defaultCharFormat()
-{
-    QTextCharFormat format;
-    format.setFontFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                            QStringLiteral("Noto Sans CJK JP")});
-    format.setFontPointSize(10);
-    return format;
-}
-
 void RichEdit::loadFromFile(const QString &path)
 {
-    loadDocument(read(FileSystem::readWholeFile(path)));
+    loadDocument(MemoDocument::read(FileSystem::readWholeFile(path)));
 }
 
 void RichEdit::loadFromStream(QByteArrayView bytes)
 {
-    loadDocument(read(bytes));
-}
-
-MemoDocument RichEdit::read(QByteArrayView bytes)
-{
-    // Filled while no layout and no undo history watch it, the document is built in one
-    // pass; a load leaves no undo history behind.
-    MemoDocument memo {std::make_unique<QTextDocument>()};
-    memo.document->setDefaultFont(defaultCharFormat().font());
-    // No page, so that no layout is done until the editor gives it its own.
-    memo.document->setPageSize(QSizeF(0, 0));
-    memo.document->setUndoRedoEnabled(false);
-    memo.encoding = MemoFileFormat::load(bytes, memo.document.get(), defaultCharFormat());
-    memo.document->setUndoRedoEnabled(true);
-    memo.document->setModified(false);
-    return memo;
+    loadDocument(MemoDocument::read(bytes));
 }
 
 void RichEdit::loadDocument(MemoDocument memo)
@@ -169,12 +145,12 @@ QByteArray RichEdit::saveToFile(const QString &path) const
     return bytes;
 }
 
-void RichEdit::clear()
+void RichEdit::clearMemo()
 {
     {
         const QScopedValueRollback<bool> loading(m_loading, true);
         QTextEdit::clear();
-        setCurrentCharFormat(defaultCharFormat());
+        setCurrentCharFormat(MemoDocument::defaultCharFormat());
     }
     m_modified = false;
 }

@@ -26,16 +26,15 @@ public:
     // byte-order mark (code page 932 without one). Throws PlatformError.
     void loadFromFile(const QString &path);
     void loadFromStream(QByteArrayView bytes);
-    // The same read into a document of its own, without the editor; safe on any thread.
-    static MemoDocument read(QByteArrayView bytes);
     // Shows a memo read before, as a load does; the editor takes the document over.
     void loadDocument(MemoDocument memo);
     // A memo body as RTF, or the plain-text export while plainTextMode() is on; returns the
     // bytes written. Throws PlatformError.
     QByteArray saveToFile(const QString &path) const;
 
-    // Empties the editor and clears modified().
-    void clear();
+    // Empties the editor and clears modified(). QTextEdit's own clear() is hidden: it would
+    // count the emptying as the user's change.
+    void clearMemo();
 
     bool modified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
@@ -60,10 +59,6 @@ public:
     // The character size at the selection's start, in points.
     qreal selectionSize() const;
 
-    // The editor's default character format: Tahoma (with a fallback that has Japanese
-    // glyphs), 10 points.
-    static QTextCharFormat defaultCharFormat();
-
     // The colour of the editor's frame line.
     QColor frameColor() const;
 
@@ -79,6 +74,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    using QTextEdit::clear;
+
     void paintFrame();
     void watchChanges();
     void showSelection(bool shown);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 enum class DialogType { Confirmation, Warning, Information };
@@ -25,8 +27,9 @@ public:
     // The error box every failed file operation ends in.
     virtual void showError(const QString &text) = 0;
 
-    // The export's save dialog, preset with fileName; true and the chosen file on accept.
-    virtual bool executeSaveDialog(QString &fileName) = 0;
-    // The import's open dialog; true and the chosen file on accept.
-    virtual bool executeOpenDialog(QString &fileName) = 0;
+    // The export's save dialog, preset with fileName: the chosen file, none when cancelled.
+    virtual std::optional<QString> executeSaveDialog(const QString &fileName) = 0;
+    // The import's open dialog, preset with fileName if any: the chosen file, none when
+    // cancelled.
+    virtual std::optional<QString> executeOpenDialog(const QString &fileName = {}) = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/widgets/FramedWindow.h"
 
+#include "platform/widgets/FrameTexts.h"
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/TitleBar.h"
 #include "platform/widgets/TitleBarButton.h"
@@ -300,24 +301,23 @@ QMenu *FramedWindow::systemMenu()
     if (m_systemMenu)
         return m_systemMenu;
     m_systemMenu = new QMenu(this);
-    m_systemMenu->setAccessibleName(QStringLiteral("システムメニュー"));
-    QAction *restore = m_systemMenu->addAction(QStringLiteral("元のサイズに戻す(&R)"), this,
-                                               &QWidget::showNormal);
-    QAction *moveAction = m_systemMenu->addAction(QStringLiteral("移動(&M)"), this, [this] {
+    m_systemMenu->setAccessibleName(FrameTexts::systemMenu());
+    QAction *restore
+        = m_systemMenu->addAction(FrameTexts::restoreItem(), this, &QWidget::showNormal);
+    QAction *moveAction = m_systemMenu->addAction(FrameTexts::moveItem(), this, [this] {
         if (windowHandle())
             windowHandle()->startSystemMove();
     });
-    QAction *size = m_systemMenu->addAction(QStringLiteral("サイズ変更(&S)"), this, [this] {
+    QAction *size = m_systemMenu->addAction(FrameTexts::sizeItem(), this, [this] {
         if (windowHandle())
             windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
     });
     QAction *minimise
-        = m_systemMenu->addAction(QStringLiteral("最小化(&N)"), this, &QWidget::showMinimized);
+        = m_systemMenu->addAction(FrameTexts::minimiseItem(), this, &QWidget::showMinimized);
     QAction *maximise
-        = m_systemMenu->addAction(QStringLiteral("最大化(&X)"), this, &QWidget::showMaximized);
+        = m_systemMenu->addAction(FrameTexts::maximiseItem(), this, &QWidget::showMaximized);
     m_systemMenu->addSeparator();
-    QAction *closeAction
-        = m_systemMenu->addAction(QStringLiteral("閉じる(&C)"), this, &QWidget::close);
+    QAction *closeAction = m_systemMenu->addAction(FrameTexts::closeItem(), this, &QWidget::close);
     // Shown beside the item; the window itself binds the key.
     closeAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     closeAction->setShortcutContext(Qt::WidgetShortcut);

@@ -69,7 +69,7 @@ void ListBox::add(const QString &entry)
     m_model->setData(m_model->index(row), entry);
 }
 
-void ListBox::move(int from, int to)
+void ListBox::moveEntry(int from, int to)
 {
     if (from < 0 || from >= count() || to < 0 || to >= count())
         return;
@@ -99,6 +99,12 @@ void ListBox::removeAt(int index)
     // The view would move the selection to a neighbour; a removed selection stays removed.
     if (wasSelected)
         clearSelectionAndCurrent();
+}
+
+QString ListBox::selectedEntry() const
+{
+    const int selected = itemIndex();
+    return selected >= 0 ? entry(selected) : QString();
 }
 
 int ListBox::count() const

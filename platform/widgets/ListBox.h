@@ -38,12 +38,14 @@ public:
     // Appends an entry; the selection stays where it was.
     void add(const QString &entry);
     // Moves an entry to another index; afterwards nothing is selected.
-    void move(int from, int to);
+    void moveEntry(int from, int to);
     // Removes the selected entry, if any; afterwards nothing is selected.
     void deleteSelected();
     void removeAt(int index);
     int count() const;
     QString entry(int index) const;
+    // The selected entry; empty when none is selected.
+    QString selectedEntry() const;
     // Where the entry is drawn, in the viewport's coordinates.
     QRect entryRect(int index) const;
 

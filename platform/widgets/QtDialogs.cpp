@@ -53,7 +53,7 @@ void fitFileDialogContents(QFileDialog &dialog)
     dialog.resize(std::max(dialog.width(), sidebarWidth + viewWidth + 40), dialog.height());
 }
 
-bool runFileDialog(QFileDialog &dialog, QString &fileName)
+std::optional<QString> runFileDialog(QFileDialog &dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The folder's entries are read in the background; the columns fit them once they are.
@@ -66,9 +66,8 @@ bool runFileDialog(QFileDialog &dialog, QString &fileName)
     dialog.setAccessibleName(dialog.windowTitle());
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    fileName = dialog.selectedFiles().constFirst();
-    return true;
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
@@ -104,7 +103,7 @@ void QtDialogs::showError(const QString &text)
                         {DialogButton::Ok}, DialogButton::Ok);
 }
 
-bool QtDialogs::executeSaveDialog(QString &fileName)
+std::optional<QString> QtDialogs::executeSaveDialog(const QString &fileName)
 {
     QFileDialog dialog(QApplication::activeWindow(), DialogTexts::saveDialogCaption());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -119,15 +118,15 @@ bool QtDialogs::executeSaveDialog(QString &fileName)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
-    return runFileDialog(dialog, fileName);
+    return runFileDialog(dialog);
 }
 
-bool QtDialogs::executeOpenDialog(QString &fileName)
+std::optional<QString> QtDialogs::executeOpenDialog(const QString &fileName)
 {
     QFileDialog dialog(QApplication::activeWindow(), DialogTexts::openDialogCaption());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
-    return runFileDialog(dialog, fileName);
+    return runFileDialog(dialog);
 }

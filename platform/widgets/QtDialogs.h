@@ -13,6 +13,6 @@ public:
     DialogButton messageDlg(const QString &text, DialogType type, ButtonSet buttons) override;
     DialogButton messageBox(QWidget *owner, const QString &text, SystemButtons buttons) override;
     void showError(const QString &text) override;
-    bool executeSaveDialog(QString &fileName) override;
-    bool executeOpenDialog(QString &fileName) override;
+    std::optional<QString> executeSaveDialog(const QString &fileName) override;
+    std::optional<QString> executeOpenDialog(const QString &fileName = {}) override;
 };

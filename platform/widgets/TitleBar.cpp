@@ -1,5 +1,6 @@
 #include "platform/widgets/TitleBar.h"
 
+#include "platform/widgets/FrameTexts.h"
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/TitleBarButton.h"
 
@@ -25,16 +26,15 @@ TitleBarButton *makeButton(int hitTest, TitleBarButton::Glyph glyph, const QStri
 
 TitleBar::TitleBar(QWidget *parent)
     : QWidget(parent)
-    , m_icon(makeButton(HTSYSMENU, TitleBarButton::Glyph::Icon, QStringLiteral("システムメニュー"),
-                        this))
+    , m_icon(makeButton(HTSYSMENU, TitleBarButton::Glyph::Icon, FrameTexts::systemMenu(), this))
     , m_caption(new QLabel(this))
     , m_minimise(
-          makeButton(HTMINBUTTON, TitleBarButton::Glyph::Minimise, QStringLiteral("最小化"), this))
+          makeButton(HTMINBUTTON, TitleBarButton::Glyph::Minimise, FrameTexts::minimise(), this))
     , m_maximise(
-          makeButton(HTMAXBUTTON, TitleBarButton::Glyph::Maximise, QStringLiteral("最大化"), this))
-    , m_close(makeButton(HTCLOSE, TitleBarButton::Glyph::Close, QStringLiteral("閉じる"), this))
+          makeButton(HTMAXBUTTON, TitleBarButton::Glyph::Maximise, FrameTexts::maximise(), this))
+    , m_close(makeButton(HTCLOSE, TitleBarButton::Glyph::Close, FrameTexts::close(), this))
 {
-    setAccessibleName(QStringLiteral("タイトル バー"));
+    setAccessibleName(FrameTexts::titleBar());
     // Presses on the caption text are presses on the title bar itself.
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_caption->setTextFormat(Qt::PlainText);
@@ -73,8 +73,7 @@ void TitleBar::setMaximised(bool maximised)
 {
     m_maximise->setGlyph(maximised ? TitleBarButton::Glyph::Restore
                                    : TitleBarButton::Glyph::Maximise);
-    m_maximise->setAccessibleName(maximised ? QStringLiteral("元に戻す")
-                                            : QStringLiteral("最大化"));
+    m_maximise->setAccessibleName(maximised ? FrameTexts::restore() : FrameTexts::maximise());
 }
 
 void TitleBar::setActive(bool active)

@@ -285,7 +285,7 @@ QStringList without(QStringList entries, const QString &title)
 
 } // namespace
 
-class tst_FullDisk : public QObject
+class TestFullDisk : public QObject
 {
     Q_OBJECT
 
@@ -323,7 +323,7 @@ private:
     QString m_noMount;
 };
 
-void tst_FullDisk::initTestCase()
+void TestFullDisk::initTestCase()
 {
     // The small file systems are mounted where only this process sees them, and vanish
     // with it even when a test crashes.
@@ -335,7 +335,7 @@ void tst_FullDisk::initTestCase()
         m_noMount = u"mounts can't be made private: "_s + QString::fromLocal8Bit(strerror(errno));
 }
 
-void tst_FullDisk::rows(const QString &first, const QString &second, bool firstCreates,
+void TestFullDisk::rows(const QString &first, const QString &second, bool firstCreates,
                         bool lastAfterDeletion)
 {
     QTest::addColumn<Fault>("fault");
@@ -363,7 +363,7 @@ void tst_FullDisk::rows(const QString &first, const QString &second, bool firstC
     }
 }
 
-void tst_FullDisk::saveNew()
+void TestFullDisk::saveNew()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, second);
@@ -412,19 +412,19 @@ void tst_FullDisk::saveNew()
     QCOMPARE(program.folder().read(u"list"_s), list);
 }
 
-void tst_FullDisk::saveOverwrite()
+void TestFullDisk::saveOverwrite()
 {
     overwriteB(true);
 }
 
-void tst_FullDisk::overwrite()
+void TestFullDisk::overwrite()
 {
     overwriteB(false);
 }
 
 // Writes a changed "b" over its memo with the save or the overwrite command, both of which
 // write the memo and then the list.
-void tst_FullDisk::overwriteB(bool save)
+void TestFullDisk::overwriteB(bool save)
 {
     QFETCH(Fault, fault);
     QFETCH(bool, second);
@@ -475,7 +475,7 @@ void tst_FullDisk::overwriteB(bool save)
     QCOMPARE(program.folder().read(u"list"_s), list);
 }
 
-void tst_FullDisk::switchWithSave()
+void TestFullDisk::switchWithSave()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, second);
@@ -528,7 +528,7 @@ void tst_FullDisk::switchWithSave()
     QVERIFY(!w->RichEdit1->modified());
 }
 
-void tst_FullDisk::newMemoWithSave()
+void TestFullDisk::newMemoWithSave()
 {
     QFETCH(Fault, fault);
     Program program(fault, m_noMount);
@@ -564,7 +564,7 @@ void tst_FullDisk::newMemoWithSave()
     QVERIFY(!w->RichEdit1->modified());
 }
 
-void tst_FullDisk::deleteMemo()
+void TestFullDisk::deleteMemo()
 {
     QFETCH(Fault, fault);
     Program program(fault, m_noMount);
@@ -602,7 +602,7 @@ void tst_FullDisk::deleteMemo()
     QVERIFY(w->Edit1->text().isEmpty());
 }
 
-void tst_FullDisk::exportText_data()
+void TestFullDisk::exportText_data()
 {
     rows(u"existing export"_s, u"list after removal"_s, true, true);
     QTest::newRow("new export: limit half the file") << Fault::LimitHalf << false;
@@ -610,7 +610,7 @@ void tst_FullDisk::exportText_data()
     QTest::newRow("new export: no inode left") << Fault::NoInodeLeft << false;
 }
 
-void tst_FullDisk::exportText()
+void TestFullDisk::exportText()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, second);
@@ -679,19 +679,19 @@ void tst_FullDisk::exportText()
                  program.listBytes(without(without(entries, u"a"_s), u"b"_s)));
 }
 
-void tst_FullDisk::exitWithYes()
+void TestFullDisk::exitWithYes()
 {
     exitWritesList(true);
 }
 
-void tst_FullDisk::closeButtonWithYes()
+void TestFullDisk::closeButtonWithYes()
 {
     exitWritesList(false);
 }
 
 // A way out answered "yes" writes the list last; when that write fails the program stays.
 // The exit command ends the program itself; the close button closes the window, which ends it.
-void tst_FullDisk::exitWritesList(bool exitCommand)
+void TestFullDisk::exitWritesList(bool exitCommand)
 {
     const Kind kind = exitCommand ? Kind::Question : Kind::SystemBox;
     const QString question = exitCommand ? u"終了します"_s : u"終了しますか？"_s;
@@ -735,5 +735,5 @@ void tst_FullDisk::exitWritesList(bool exitCommand)
         QVERIFY(!w->isVisible());
 }
 
-QTEST_MAIN(tst_FullDisk)
+QTEST_MAIN(TestFullDisk)
 #include "tst_fulldisk.moc"

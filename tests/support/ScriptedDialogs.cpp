@@ -146,25 +146,24 @@ void ScriptedDialogs::showError(const QString &text)
     take({Kind::Error, DialogTexts::applicationTitle(), text, {DialogButton::Ok}}, answer);
 }
 
-bool ScriptedDialogs::executeSaveDialog(QString &fileName)
+std::optional<QString> ScriptedDialogs::executeSaveDialog(const QString &fileName)
 {
     return answerFileDialog(Kind::SaveDialog, fileName);
 }
 
-bool ScriptedDialogs::executeOpenDialog(QString &fileName)
+std::optional<QString> ScriptedDialogs::executeOpenDialog(const QString &fileName)
 {
     return answerFileDialog(Kind::OpenDialog, fileName);
 }
 
-bool ScriptedDialogs::answerFileDialog(Kind kind, QString &fileName)
+std::optional<QString> ScriptedDialogs::answerFileDialog(Kind kind, const QString &fileName)
 {
     const QString caption = kind == Kind::SaveDialog ? DialogTexts::saveDialogCaption()
                                                      : DialogTexts::openDialogCaption();
     Expected answer;
     if (!take({kind, caption, fileName, {}}, answer) || answer.chosenFile.isNull())
-        return false;
-    fileName = answer.chosenFile;
-    return true;
+        return std::nullopt;
+    return answer.chosenFile;
 }
 
 bool ScriptedDialogs::take(const Shown &box, Expected &answer)

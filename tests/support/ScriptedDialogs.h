@@ -62,8 +62,8 @@ public:
     DialogButton messageDlg(const QString &text, DialogType type, ButtonSet buttons) override;
     DialogButton messageBox(QWidget *owner, const QString &text, SystemButtons buttons) override;
     void showError(const QString &text) override;
-    bool executeSaveDialog(QString &fileName) override;
-    bool executeOpenDialog(QString &fileName) override;
+    std::optional<QString> executeSaveDialog(const QString &fileName) override;
+    std::optional<QString> executeOpenDialog(const QString &fileName = {}) override;
 
 private:
     struct Expected
@@ -77,7 +77,7 @@ private:
     // Records the box and takes the next expectation; false (after reporting the failure)
     // when none is left or it is of another kind or text.
     bool take(const Shown &box, Expected &answer);
-    bool answerFileDialog(Kind kind, QString &fileName);
+    std::optional<QString> answerFileDialog(Kind kind, const QString &fileName);
     void fail(const QString &message);
 
     QList<Expected> m_expected;

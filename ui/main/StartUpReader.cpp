@@ -1,7 +1,7 @@
 #include "ui/main/StartUpReader.h"
 
 #include "platform/files/FileSystem.h"
-#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/MemoDocument.h"
 #include "store/MemoFolder.h"
 #include "store/StorageLocations.h"
 
@@ -46,7 +46,7 @@ StartUpReader::Reads StartUpReader::readAll(const QString &programDirectory, QTh
     try {
         const QByteArray bytes = FileSystem::readWholeFile(reads.memoPath);
         reads.memoStamp = FileStamp::of(bytes);
-        reads.memo = RichEdit::read(bytes);
+        reads.memo = MemoDocument::read(bytes);
         // Only this thread may hand the document to the one that shows it.
         reads.memo->document->moveToThread(owner);
     } catch (...) {
@@ -85,7 +85,7 @@ MemoDocument StartUpReader::memo(const QString &memoPath, FileStamp *stamp)
         const QByteArray bytes = FileSystem::readWholeFile(memoPath);
         if (stamp)
             *stamp = FileStamp::of(bytes);
-        return RichEdit::read(bytes);
+        return MemoDocument::read(bytes);
     }
     done.memoPath.clear();
     if (done.memoFailure)

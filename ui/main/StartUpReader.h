@@ -25,7 +25,7 @@ public:
 
     // As ListFile::read. Throws PlatformError.
     ListFile::Content list(const QString &listFile);
-    // As RichEdit::read of the file's bytes; the document belongs to the calling thread.
+    // As MemoDocument::read of the file's bytes; the document belongs to the calling thread.
     // stamp, when given, receives the stamp of the bytes read. Throws PlatformError.
     MemoDocument memo(const QString &memoPath, FileStamp *stamp = nullptr);
     // Drops what was not asked for; every later answer is read when asked for.

@@ -3,6 +3,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "platform/richedit/RichEdit.h"
+#include "platform/widgets/DialogTexts.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "platform/widgets/HitTestCodes.h"
@@ -12,6 +13,7 @@
 #include "store/MemoFolder.h"
 #include "store/MemoTitle.h"
 #include "store/StorageLocations.h"
+#include "ui/ShowInFront.h"
 #include "ui/UiTexts.h"
 #include "ui/WindowFont.h"
 #include "ui/main/StartUpReader.h"
@@ -75,12 +77,11 @@ TForm6::TForm6(Dialogs &dialogs, const QString &executablePath,
     , m_startUpReader(std::move(startUpReads))
     , filename(executablePath)
 {
-    setWindowTitle(UiTexts::applicationTitle());
+    setWindowTitle(DialogTexts::applicationTitle());
     setFont(windowFont());
     createControls();
     createMenus();
     createPopupMenus();
-    connectCommands();
     setClientSize(730, 491);
     HandlerGuard(m_dialogs).run([this] { FormCreate(); });
     m_startUpReader->finish();
@@ -117,22 +118,24 @@ void TForm6::createControls()
     place(ListBox1, 534, 40, 188, 153);
     ListBox1->setAccessibleName(UiTexts::memoListName());
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBox1, &ListBox::picked, this, guarded(&TForm6::ListBox1Click));
 
-    auto button = [&](const QString &caption, int top) {
+    auto button = [&](const QString &caption, int top, Handler handler) {
         auto *b = new QPushButton(caption, client);
         place(b, 534, top, 188, 25);
         b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, guarded(handler));
         return b;
     };
-    Button5 = button(UiTexts::newMemo(), 8);
-    Button1 = button(UiTexts::saveMemo(), 199);
-    Button7 = button(UiTexts::overwriteMemo(), 230);
-    Button4 = button(UiTexts::deleteMemo(), 261);
-    Button8 = button(UiTexts::countCharacters(), 308);
-    Button9 = button(UiTexts::search(), 339);
-    Button2 = button(UiTexts::copyAll(), 372);
-    Button6 = button(UiTexts::copySelection(), 403);
-    Button3 = button(UiTexts::exit(), 457);
+    Button5 = button(UiTexts::newMemo(), 8, &TForm6::Button5Click);
+    Button1 = button(UiTexts::saveMemo(), 199, &TForm6::Button1Click);
+    Button7 = button(UiTexts::overwriteMemo(), 230, &TForm6::Button7Click);
+    Button4 = button(UiTexts::deleteMemo(), 261, &TForm6::Button4Click);
+    Button8 = button(UiTexts::countCharacters(), 308, &TForm6::Button8Click);
+    Button9 = button(UiTexts::search(), 339, &TForm6::Button9Click);
+    Button2 = button(UiTexts::copyAll(), 372, &TForm6::Button2Click);
+    Button6 = button(UiTexts::copySelection(), 403, &TForm6::Button6Click);
+    Button3 = button(UiTexts::exit(), 457, &TForm6::Button3Click);
 
     // The Tab key visits the controls in this order.
     const QList<QWidget *> focusOrder = {RichEdit1, ListBox1, Button1, Edit1,   Button2, Button3,
@@ -142,134 +145,86 @@ void TForm6::createControls()
     RichEdit1->setFocus();
 }
 
+std::function<void()> TForm6::guarded(Handler handler)
+{
+    // Every handler runs inside the guard that turns a platform failure into the error box.
+    return HandlerGuard(m_dialogs).wrap([this, handler] { (this->*handler)(); });
+}
+
+QAction *TForm6::addCommand(QMenu *menu, const QString &caption, Handler handler,
+                            const QKeySequence &shortcut)
+{
+    QAction *action = menu->addAction(caption);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    connect(action, &QAction::triggered, this, guarded(handler));
+    return action;
+}
+
 void TForm6::createMenus()
 {
     MainMenu1 = new QMenuBar(this);
     setMenuBar(MainMenu1);
-    auto item = [](QMenu *menu, const QString &caption, const QKeySequence &shortcut = {}) {
-        QAction *action = menu->addAction(caption);
-        if (!shortcut.isEmpty()) {
-            action->setShortcut(shortcut);
-            action->setShortcutContext(Qt::ApplicationShortcut);
-        }
-        return action;
-    };
 
     F1 = MainMenu1->addMenu(UiTexts::fileMenu());
-    N1 = item(F1, UiTexts::newMemo(), QKeySequence(Qt::CTRL | Qt::Key_N));
-    N2 = item(F1, UiTexts::saveMemo(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    N3 = item(F1, UiTexts::overwriteMemo(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    N1 = addCommand(F1, UiTexts::newMemo(), &TForm6::N1Click, Qt::CTRL | Qt::Key_N);
+    N2 = addCommand(F1, UiTexts::saveMemo(), &TForm6::N2Click, Qt::CTRL | Qt::Key_S);
+    N3 = addCommand(F1, UiTexts::overwriteMemo(), &TForm6::N3Click, Qt::CTRL | Qt::Key_U);
     N4 = F1->addSeparator();
-    N33 = item(F1, UiTexts::readText(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    N33 = addCommand(F1, UiTexts::readText(), &TForm6::N33Click, Qt::CTRL | Qt::Key_R);
     N34 = F1->addSeparator();
-    N5 = item(F1, UiTexts::deleteMemo(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    N5 = addCommand(F1, UiTexts::deleteMemo(), &TForm6::N5Click, Qt::CTRL | Qt::Key_D);
     N7 = F1->addSeparator();
-    N6 = item(F1, UiTexts::exit(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    N6 = addCommand(F1, UiTexts::exit(), &TForm6::N6Click, Qt::CTRL | Qt::Key_Q);
 
     E1 = MainMenu1->addMenu(UiTexts::editMenu());
-    N14 = item(E1, UiTexts::undo());
-    N15 = item(E1, UiTexts::redo());
+    N14 = addCommand(E1, UiTexts::undo(), &TForm6::N14Click);
+    N15 = addCommand(E1, UiTexts::redo(), &TForm6::N15Click);
     N13 = E1->addSeparator();
     N16 = E1->addMenu(UiTexts::changeSize());
-    N8pt1 = item(N16, UiTexts::size8());
-    N9ot1 = item(N16, UiTexts::size9());
-    N10pt1 = item(N16, UiTexts::size10());
-    N11pt1 = item(N16, UiTexts::size11());
-    N12pt1 = item(N16, UiTexts::size12());
-    N17 = item(E1, UiTexts::cut(), QKeySequence(Qt::CTRL | Qt::Key_X));
-    N18 = item(E1, UiTexts::paste(), QKeySequence(Qt::CTRL | Qt::Key_V));
-    N8 = item(E1, UiTexts::copyAll(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-    N9 = item(E1, UiTexts::copySelection(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    N8pt1 = addCommand(N16, UiTexts::size8(), &TForm6::N8pt1Click);
+    N9ot1 = addCommand(N16, UiTexts::size9(), &TForm6::N9ot1Click);
+    N10pt1 = addCommand(N16, UiTexts::size10(), &TForm6::N10pt1Click);
+    N11pt1 = addCommand(N16, UiTexts::size11(), &TForm6::N11pt1Click);
+    N12pt1 = addCommand(N16, UiTexts::size12(), &TForm6::N12pt1Click);
+    N17 = addCommand(E1, UiTexts::cut(), &TForm6::N17Click, Qt::CTRL | Qt::Key_X);
+    N18 = addCommand(E1, UiTexts::paste(), &TForm6::N18Click, Qt::CTRL | Qt::Key_V);
+    N8 = addCommand(E1, UiTexts::copyAll(), &TForm6::N8Click, Qt::CTRL | Qt::ALT | Qt::Key_C);
+    N9 = addCommand(E1, UiTexts::copySelection(), &TForm6::N9Click, Qt::CTRL | Qt::Key_C);
     N19 = E1->addSeparator();
-    N11 = item(E1, UiTexts::countCharacters(), QKeySequence(Qt::CTRL | Qt::Key_T));
-    N12 = item(E1, UiTexts::search(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    N11 = addCommand(E1, UiTexts::countCharacters(), &TForm6::N11Click, Qt::CTRL | Qt::Key_T);
+    N12 = addCommand(E1, UiTexts::search(), &TForm6::N12Click, Qt::CTRL | Qt::Key_F);
 
     H1 = MainMenu1->addMenu(UiTexts::helpMenu());
-    N10 = item(H1, UiTexts::versionInformation());
+    N10 = addCommand(H1, UiTexts::versionInformation(), &TForm6::N10Click);
 }
 
 void TForm6::createPopupMenus()
 {
     PopupMenu1 = new QMenu(this);
-    N20 = PopupMenu1->addAction(UiTexts::undo());
-    N21 = PopupMenu1->addAction(UiTexts::redo());
+    N20 = addCommand(PopupMenu1, UiTexts::undo(), &TForm6::N20Click);
+    N21 = addCommand(PopupMenu1, UiTexts::redo(), &TForm6::N21Click);
     N26 = PopupMenu1->addSeparator();
-    N24 = PopupMenu1->addAction(UiTexts::cut());
-    N25 = PopupMenu1->addAction(UiTexts::paste());
-    N22 = PopupMenu1->addAction(UiTexts::copyAll());
-    N23 = PopupMenu1->addAction(UiTexts::copySelection());
+    N24 = addCommand(PopupMenu1, UiTexts::cut(), &TForm6::N24Click);
+    N25 = addCommand(PopupMenu1, UiTexts::paste(), &TForm6::N25Click);
+    N22 = addCommand(PopupMenu1, UiTexts::copyAll(), &TForm6::N22Click);
+    N23 = addCommand(PopupMenu1, UiTexts::copySelection(), &TForm6::N23Click);
 
     PopupMenu2 = new QMenu(this);
-    N31 = PopupMenu2->addAction(UiTexts::moveUp());
-    N32 = PopupMenu2->addAction(UiTexts::moveDown());
+    N31 = addCommand(PopupMenu2, UiTexts::moveUp(), &TForm6::N31Click);
+    N32 = addCommand(PopupMenu2, UiTexts::moveDown(), &TForm6::N32Click);
     N30 = PopupMenu2->addSeparator();
-    N29 = PopupMenu2->addAction(UiTexts::exportText());
+    N29 = addCommand(PopupMenu2, UiTexts::exportText(), &TForm6::N29Click);
     N28 = PopupMenu2->addSeparator();
-    N27 = PopupMenu2->addAction(UiTexts::deleteMemo());
+    N27 = addCommand(PopupMenu2, UiTexts::deleteMemo(), &TForm6::N27Click);
 
     connect(RichEdit1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(at));
     });
     connect(ListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(at)); });
-}
-
-void TForm6::connectCommands()
-{
-    // Every handler runs inside the guard that turns a platform failure into the error box.
-    auto bind = [this](auto *sender, auto signal, void (TForm6::*handler)()) {
-        connect(sender, signal, this, [this, handler] {
-            HandlerGuard(m_dialogs).run([this, handler] { (this->*handler)(); });
-        });
-    };
-    auto onClick = [&](QPushButton *button, void (TForm6::*handler)()) {
-        bind(button, &QPushButton::clicked, handler);
-    };
-    auto onTrigger = [&](QAction *action, void (TForm6::*handler)()) {
-        bind(action, &QAction::triggered, handler);
-    };
-
-    onClick(Button1, &TForm6::Button1Click);
-    onClick(Button2, &TForm6::Button2Click);
-    onClick(Button3, &TForm6::Button3Click);
-    onClick(Button4, &TForm6::Button4Click);
-    onClick(Button5, &TForm6::Button5Click);
-    onClick(Button6, &TForm6::Button6Click);
-    onClick(Button7, &TForm6::Button7Click);
-    onClick(Button8, &TForm6::Button8Click);
-    onClick(Button9, &TForm6::Button9Click);
-    bind(ListBox1, &ListBox::picked, &TForm6::ListBox1Click);
-
-    onTrigger(N1, &TForm6::N1Click);
-    onTrigger(N2, &TForm6::N2Click);
-    onTrigger(N3, &TForm6::N3Click);
-    onTrigger(N33, &TForm6::N33Click);
-    onTrigger(N5, &TForm6::N5Click);
-    onTrigger(N6, &TForm6::N6Click);
-    onTrigger(N14, &TForm6::N14Click);
-    onTrigger(N15, &TForm6::N15Click);
-    onTrigger(N8pt1, &TForm6::N8pt1Click);
-    onTrigger(N9ot1, &TForm6::N9ot1Click);
-    onTrigger(N10pt1, &TForm6::N10pt1Click);
-    onTrigger(N11pt1, &TForm6::N11pt1Click);
-    onTrigger(N12pt1, &TForm6::N12pt1Click);
-    onTrigger(N17, &TForm6::N17Click);
-    onTrigger(N18, &TForm6::N18Click);
-    onTrigger(N8, &TForm6::N8Click);
-    onTrigger(N9, &TForm6::N9Click);
-    onTrigger(N11, &TForm6::N11Click);
-    onTrigger(N12, &TForm6::N12Click);
-    onTrigger(N10, &TForm6::N10Click);
-    onTrigger(N20, &TForm6::N20Click);
-    onTrigger(N21, &TForm6::N21Click);
-    onTrigger(N24, &TForm6::N24Click);
-    onTrigger(N25, &TForm6::N25Click);
-    onTrigger(N22, &TForm6::N22Click);
-    onTrigger(N23, &TForm6::N23Click);
-    onTrigger(N31, &TForm6::N31Click);
-    onTrigger(N32, &TForm6::N32Click);
-    onTrigger(N29, &TForm6::N29Click);
-    onTrigger(N27, &TForm6::N27Click);
 }
 
 QList<QAction *> TForm6::shortcutActions() const
@@ -296,10 +251,10 @@ void TForm6::writeListFile()
 
 void TForm6::showEntries(const QStringList &entries)
 {
-    const int selected = ListBox1->itemIndex();
-    const QString title = selected >= 0 ? ListBox1->entry(selected) : QString();
+    const bool selected = ListBox1->itemIndex() >= 0;
+    const QString title = ListBox1->selectedEntry();
     ListBox1->setEntries(entries);
-    if (selected >= 0)
+    if (selected)
         ListBox1->setItemIndex(int(entries.indexOf(title)));
 }
 
@@ -315,6 +270,13 @@ void TForm6::memoLoaded(const QString &title, QByteArrayView bytes)
     m_memoTitle = title;
     m_memoStamp = FileStamp::of(bytes);
     m_memoIsNew = false;
+}
+
+void TForm6::showNewMemo()
+{
+    Edit1->clear();
+    RichEdit1->clearMemo();
+    forgetMemo();
 }
 
 void TForm6::forgetMemo()
@@ -456,9 +418,7 @@ void TForm6::Button5Click()
             return;
         writeMemo(title);
     }
-    Edit1->clear();
-    RichEdit1->clear();
-    forgetMemo();
+    showNewMemo();
 }
 
 void TForm6::ListBox1Click()
@@ -528,16 +488,18 @@ void TForm6::Button7Click()
 
 void TForm6::Button4Click()
 {
-    const int selected = ListBox1->itemIndex();
-    const QString title = selected >= 0 ? ListBox1->entry(selected) : QString();
+    const QString title = ListBox1->selectedEntry();
     if (!askYes(UiTexts::askDelete(title), DialogType::Warning))
         return;
+    deleteSelectedMemo(title);
+}
+
+void TForm6::deleteSelectedMemo(const QString &title)
+{
     ListBox1->deleteSelected();
     deleteMemoFile(title);
     writeListFile();
-    Edit1->clear();
-    RichEdit1->clear();
-    forgetMemo();
+    showNewMemo();
 }
 
 void TForm6::deleteMemoFile(const QString &title)
@@ -574,7 +536,7 @@ void TForm6::N32Click()
 
 void TForm6::moveEntry(int from, int to)
 {
-    ListBox1->move(from, to);
+    ListBox1->moveEntry(from, to);
     // The order is the user's work like a title: it is kept at once, not at the next write.
     writeListFile();
 }
@@ -585,9 +547,11 @@ void TForm6::N29Click()
         m_dialogs.showMessage(UiTexts::noMemoSelected());
         return;
     }
-    QString path = Edit1->text() + QStringLiteral(".txt");
-    if (!m_dialogs.executeSaveDialog(path))
+    const std::optional<QString> chosen
+        = m_dialogs.executeSaveDialog(Edit1->text() + QStringLiteral(".txt"));
+    if (!chosen)
         return;
+    const QString &path = *chosen;
 
     RichEdit1->setPlainTextMode(true);
     // Every way out of the command leaves the editor writing memo bodies again.
@@ -597,24 +561,19 @@ void TForm6::N29Click()
     RichEdit1->saveToFile(path);
     m_dialogs.showMessage(UiTexts::exported());
 
-    const QString title
-        = ListBox1->itemIndex() >= 0 ? ListBox1->entry(ListBox1->itemIndex()) : QString();
+    const QString title = ListBox1->selectedEntry();
     if (!askYes(UiTexts::askRemoveFromList(), DialogType::Warning))
         return;
-    ListBox1->deleteSelected();
-    deleteMemoFile(title);
-    writeListFile();
-    Edit1->clear();
-    RichEdit1->clear();
-    forgetMemo();
+    deleteSelectedMemo(title);
 }
 
 void TForm6::N33Click()
 {
-    QString path;
-    if (!m_dialogs.executeOpenDialog(path))
+    const std::optional<QString> chosen = m_dialogs.executeOpenDialog();
+    if (!chosen)
         return;
-    RichEdit1->clear();
+    const QString &path = *chosen;
+    RichEdit1->clearMemo();
     forgetMemo();
     const QByteArray bytes = FileSystem::readWholeFile(path);
     Edit1->setText(titleOfImportedFile(path));
@@ -698,9 +657,7 @@ void TForm6::Button8Click()
 
 void TForm6::Button9Click()
 {
-    Form7->show();
-    Form7->raise();
-    Form7->activateWindow();
+    showInFront(Form7);
 }
 
 void TForm6::N10Click()

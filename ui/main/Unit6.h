@@ -4,6 +4,7 @@
 #include "store/FileStamp.h"
 #include "store/ListFile.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QString>
 
@@ -151,10 +152,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    using Handler = void (TForm6::*)();
+
     void createControls();
     void createMenus();
     void createPopupMenus();
-    void connectCommands();
+    // The handler entered through the handler guard, for connect().
+    std::function<void()> guarded(Handler handler);
+    // A menu command: its action created, given its shortcut, connected and added to the menu.
+    QAction *addCommand(QMenu *menu, const QString &caption, Handler handler,
+                        const QKeySequence &shortcut = {});
     void setCharacterSize(int points);
     QString memoPath(const QString &title) const;
     void writeListFile();
@@ -167,6 +174,9 @@ private:
     // Appends the title, selects its entry and writes the memo file; a failed write takes the
     // entry out again and leaves the title's entry selected, if the list still has one.
     void appendAndSave(const QString &title);
+    // Takes the selected entry out, deletes its memo file, writes the list and shows a new,
+    // empty memo.
+    void deleteSelectedMemo(const QString &title);
     void deleteMemoFile(const QString &title);
     // The switch command's saving steps for the memo being left: the memo file of the title,
     // then, for a title that had no file, its entry at the end of the list and the list file.
@@ -178,6 +188,8 @@ private:
     // close that ends the session then asks nothing more.
     bool settledForSessionEnd() const;
     void loadMemo(const QString &title);
+    // Empties the title field and the editor for a new memo.
+    void showNewMemo();
     // The editor holds a new memo, read from no memo file.
     void forgetMemo();
     // Writes the editor's memo to the title's memo file, after keeping another program's

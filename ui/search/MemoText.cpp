@@ -1,8 +1,8 @@
 #include "ui/search/MemoText.h"
 
 #include "platform/richedit/DocumentText.h"
+#include "platform/richedit/MemoDocument.h"
 #include "platform/richedit/MemoFileFormat.h"
-#include "platform/richedit/RichEdit.h"
 #include "ui/search/SearchPrimitives.h"
 
 #include <QTextDocument>
@@ -14,7 +14,7 @@ QString collapsedText(QByteArrayView memoFile)
     // The same reader the editor loads with, into a document that is never laid out.
     QTextDocument document;
     document.setUndoRedoEnabled(false);
-    MemoFileFormat::load(memoFile, &document, RichEdit::defaultCharFormat());
+    MemoFileFormat::load(memoFile, &document, MemoDocument::defaultCharFormat());
     return CollapseLineBreaks(DocumentText::withCrLf(&document));
 }
 

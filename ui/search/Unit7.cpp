@@ -10,6 +10,7 @@
 #include "platform/widgets/OneLineValidator.h"
 #include "store/MemoFolder.h"
 #include "store/StorageLocations.h"
+#include "ui/ShowInFront.h"
 #include "ui/UiTexts.h"
 #include "ui/WindowFont.h"
 #include "ui/main/Unit6.h"
@@ -57,10 +58,9 @@ TForm7::TForm7(Dialogs &dialogs, QWidget *parent)
     QWidget::setTabOrder(Button1, Button2);
     Edit1->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { HandlerGuard(m_dialogs).run([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this,
-            [this] { HandlerGuard(m_dialogs).run([this] { Button2Click(); }); });
+    const HandlerGuard guard(m_dialogs);
+    connect(Button1, &QPushButton::clicked, this, guard.wrap([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guard.wrap([this] { Button2Click(); }));
 
     setClientSize(334, 94);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -88,12 +88,27 @@ void TForm7::countInEditor(const QString &searchText)
 
 void TForm7::showMatch(const QString &searchText)
 {
-    Form6->show();
-    Form6->raise();
-    Form6->activateWindow();
+    showInFront(Form6);
     Form6->RichEdit1->setFocus();
     Form6->RichEdit1->setSelStart(i - 1);
     Form6->RichEdit1->setSelLength(int(searchText.size()));
+}
+
+void TForm7::showMatchAfterSelection(const QString &searchText)
+{
+    const RichEdit *editor = Form6->RichEdit1;
+    i = FindAfterSelection(searchText, CollapseLineBreaks(editor->text()),
+                           editor->selStart() + editor->selLength(), offset);
+    showMatch(searchText);
+}
+
+bool TForm7::findNextInEditor(const QString &searchText)
+{
+    countInEditor(searchText);
+    if (counter == 0)
+        return false;
+    showMatchAfterSelection(searchText);
+    return true;
 }
 
 void TForm7::endSearch()
@@ -157,9 +172,7 @@ bool TForm7::walkMemos(const QString &searchText, int from)
         lastRead = Read {fn, bytes};
         if (counter > 0) {
             showWhereTheWalkStopped();
-            i = FindAfterSelection(searchText, CollapseLineBreaks(editor->text()),
-                                   editor->selStart() + editor->selLength(), offset);
-            showMatch(searchText);
+            showMatchAfterSelection(searchText);
             return true;
         }
         ++lc;
@@ -215,17 +228,11 @@ void TForm7::Button2Click()
 {
     locateMemos();
     const QString searchText = Edit1->text();
-    RichEdit *editor = Form6->RichEdit1;
     ListBox *list = Form6->ListBox1;
 
     if (!CheckBox1->isChecked()) {
-        countInEditor(searchText);
-        if (counter > 0) {
-            i = FindAfterSelection(searchText, CollapseLineBreaks(editor->text()),
-                                   editor->selStart() + editor->selLength(), offset);
-            showMatch(searchText);
+        if (findNextInEditor(searchText))
             return;
-        }
         m_dialogs.showMessage(UiTexts::searchEnded());
         endSearch();
         return;
@@ -236,13 +243,8 @@ void TForm7::Button2Click()
         m_dialogs.showMessage(UiTexts::searchEnded());
         return;
     }
-    countInEditor(searchText);
-    if (counter > 0) {
-        i = FindAfterSelection(searchText, CollapseLineBreaks(editor->text()),
-                               editor->selStart() + editor->selLength(), offset);
-        showMatch(searchText);
+    if (findNextInEditor(searchText))
         return;
-    }
     ++lc;
     const int next = list->itemIndex() + 1;
     if (walkMemos(searchText, next < list->count() ? next : -1))

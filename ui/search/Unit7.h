@@ -30,16 +30,29 @@ public:
     void Button1Click();
     void Button2Click();
 
+    // The search state the next find goes on from.
+    struct SearchState
+    {
+        int i = 0;
+        int counter = 0;
+        int offset = 0;
+        int lc = 0;
+        QString fn;
+    };
+    SearchState searchState() const { return {i, counter, offset, lc, fn}; }
+
 protected:
     void FormFrameLeftClick(FrameMessage &message) override;
 
 private:
-    friend class TestSearchWindow;
-
     void locateMemos();
     void countInEditor(const QString &searchText);
     bool walkMemos(const QString &searchText, int from);
     void showMatch(const QString &searchText);
+    // The first match after the editor's selection, shown.
+    void showMatchAfterSelection(const QString &searchText);
+    // Counts in the editor; when it holds the text, shows the match after the selection.
+    bool findNextInEditor(const QString &searchText);
     void endSearch();
 
     Dialogs &m_dialogs;

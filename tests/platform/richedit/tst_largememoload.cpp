@@ -15,7 +15,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-class tst_LargeMemoLoad : public QObject
+class TestLargeMemoLoad : public QObject
 {
     Q_OBJECT
 
@@ -67,7 +67,7 @@ bool laidOut(const QTextBlock &block)
 
 } // namespace
 
-void tst_LargeMemoLoad::loadLaysOutOnlyTheStart_data()
+void TestLargeMemoLoad::loadLaysOutOnlyTheStart_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("lastLine");
@@ -76,7 +76,7 @@ void tst_LargeMemoLoad::loadLaysOutOnlyTheStart_data()
     QTest::newRow("plain text, code page 932") << plainMemo() << u""_s;
 }
 
-void tst_LargeMemoLoad::loadLaysOutOnlyTheStart()
+void TestLargeMemoLoad::loadLaysOutOnlyTheStart()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, lastLine);
@@ -122,7 +122,7 @@ void tst_LargeMemoLoad::loadLaysOutOnlyTheStart()
     QCOMPARE(editor.textCursor().position(), 0);
 }
 
-void tst_LargeMemoLoad::firstShowLaysOutForOneWidth_data()
+void TestLargeMemoLoad::firstShowLaysOutForOneWidth_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("scrollBar");
@@ -132,7 +132,7 @@ void tst_LargeMemoLoad::firstShowLaysOutForOneWidth_data()
     QTest::newRow("60 lines at 1 pt: no bar") << shortRichEditMemo(60, 2) << false;
 }
 
-void tst_LargeMemoLoad::firstShowLaysOutForOneWidth()
+void TestLargeMemoLoad::firstShowLaysOutForOneWidth()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, scrollBar);
@@ -159,7 +159,7 @@ void tst_LargeMemoLoad::firstShowLaysOutForOneWidth()
     }
 }
 
-void tst_LargeMemoLoad::newWidthLaysOutAgain()
+void TestLargeMemoLoad::newWidthLaysOutAgain()
 {
     RichEdit editor;
     editor.resize(513, 442);
@@ -178,5 +178,5 @@ void tst_LargeMemoLoad::newWidthLaysOutAgain()
     QTRY_COMPARE(paragraph.layout()->lineCount(), wideLines);
 }
 
-QTEST_MAIN(tst_LargeMemoLoad)
+QTEST_MAIN(TestLargeMemoLoad)
 #include "tst_largememoload.moc"

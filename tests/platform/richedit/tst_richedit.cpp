@@ -163,9 +163,17 @@ void TestRichEdit::modifiedFlag_data()
         << true << EditorAction([](RichEdit &e) { e.loadFromStream(memo); }) << true << memoText;
     QTest::newRow("loading leaves it clear")
         << false << EditorAction([](RichEdit &e) { e.loadFromStream(memo); }) << false << memoText;
-    QTest::newRow("clear() clears it")
-        << true << EditorAction([](RichEdit &e) { e.clear(); }) << false << QString();
+    QTest::newRow("clearMemo() clears it")
+        << true << EditorAction([](RichEdit &e) { e.clearMemo(); }) << false << QString();
 }
+
+// QTextEdit's own clear() would count the emptying as the user's change; the editor offers
+// only clearMemo().
+template<typename Editor> constexpr bool offersClear = requires(Editor &editor)
+{
+    editor.clear();
+};
+static_assert(!offersClear<RichEdit>);
 
 void TestRichEdit::modifiedFlag()
 {

@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_Cp932 : public QObject
+class TestCp932 : public QObject
 {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ static QString units(std::initializer_list<char16_t> list)
     return QString(reinterpret_cast<const QChar *>(list.begin()), qsizetype(list.size()));
 }
 
-void tst_Cp932::decode_data()
+void TestCp932::decode_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -74,14 +74,14 @@ void tst_Cp932::decode_data()
                                               << u"\uFFFDb"_s;
 }
 
-void tst_Cp932::decode()
+void TestCp932::decode()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(Cp932::decode(bytes), text);
 }
 
-void tst_Cp932::encode_data()
+void TestCp932::encode_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
@@ -116,14 +116,14 @@ void tst_Cp932::encode_data()
     QTest::newRow("mixed") << u"メモ①é"_s << "\x83\x81\x83\x82\x87\x40?"_ba;
 }
 
-void tst_Cp932::encode()
+void TestCp932::encode()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(Cp932::encode(text), bytes);
 }
 
-void tst_Cp932::everyUnitEncodesToItselfOrQuestionMark()
+void TestCp932::everyUnitEncodesToItselfOrQuestionMark()
 {
     for (uint u = 0; u <= 0xFFFF; ++u) {
         const auto unit = char16_t(u);
@@ -142,7 +142,7 @@ void tst_Cp932::everyUnitEncodesToItselfOrQuestionMark()
     }
 }
 
-void tst_Cp932::everyCodeDecodesBackFromItsCharacter()
+void TestCp932::everyCodeDecodesBackFromItsCharacter()
 {
     // Every code that is a character must be writable again, so that a memo read from a
     // code page 932 file loses nothing when it is written back.
@@ -169,7 +169,7 @@ void tst_Cp932::everyCodeDecodesBackFromItsCharacter()
     QVERIFY2(characters > 9000, qPrintable(QString::number(characters)));
 }
 
-void tst_Cp932::isLeadByte_data()
+void TestCp932::isLeadByte_data()
 {
     QTest::addColumn<int>("byte");
     QTest::addColumn<bool>("lead");
@@ -188,12 +188,12 @@ void tst_Cp932::isLeadByte_data()
     QTest::newRow("FD") << 0xFD << false;
 }
 
-void tst_Cp932::isLeadByte()
+void TestCp932::isLeadByte()
 {
     QFETCH(int, byte);
     QFETCH(bool, lead);
     QCOMPARE(Cp932::isLeadByte(uchar(byte)), lead);
 }
 
-QTEST_MAIN(tst_Cp932)
+QTEST_MAIN(TestCp932)
 #include "tst_cp932.moc"

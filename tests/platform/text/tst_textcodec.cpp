@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<TextEncoding>)
 
-class tst_TextCodec : public QObject
+class TestTextCodec : public QObject
 {
     Q_OBJECT
 
@@ -33,7 +33,7 @@ static QString units(std::initializer_list<char16_t> list)
     return QString(reinterpret_cast<const QChar *>(list.begin()), qsizetype(list.size()));
 }
 
-void tst_TextCodec::detectMark_data()
+void TestTextCodec::detectMark_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<std::optional<TextEncoding>>("encoding");
@@ -58,7 +58,7 @@ void tst_TextCodec::detectMark_data()
     QTest::newRow("Shift_JIS text") << "\x82\xA0"_ba << none;
 }
 
-void tst_TextCodec::detectMark()
+void TestTextCodec::detectMark()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(std::optional<TextEncoding>, encoding);
@@ -67,7 +67,7 @@ void tst_TextCodec::detectMark()
     QCOMPARE(ByteOrderMark::detectEditorOrder(bytes), encoding);
 }
 
-void tst_TextCodec::markOf_data()
+void TestTextCodec::markOf_data()
 {
     QTest::addColumn<TextEncoding>("encoding");
     QTest::addColumn<QByteArray>("mark");
@@ -78,14 +78,14 @@ void tst_TextCodec::markOf_data()
     QTest::newRow("UTF-16BE") << TextEncoding::Utf16BE << "\xFE\xFF"_ba;
 }
 
-void tst_TextCodec::markOf()
+void TestTextCodec::markOf()
 {
     QFETCH(TextEncoding, encoding);
     QFETCH(QByteArray, mark);
     QCOMPARE(ByteOrderMark::markOf(encoding), mark);
 }
 
-void tst_TextCodec::decode_data()
+void TestTextCodec::decode_data()
 {
     QTest::addColumn<TextEncoding>("encoding");
     QTest::addColumn<QByteArray>("bytes");
@@ -118,7 +118,7 @@ void tst_TextCodec::decode_data()
         << TextEncoding::Utf16BE << "\0a\0"_ba << u"a\uFFFD"_s;
 }
 
-void tst_TextCodec::decode()
+void TestTextCodec::decode()
 {
     QFETCH(TextEncoding, encoding);
     QFETCH(QByteArray, bytes);
@@ -126,7 +126,7 @@ void tst_TextCodec::decode()
     QCOMPARE(TextCodec::decode(bytes, encoding), text);
 }
 
-void tst_TextCodec::encode_data()
+void TestTextCodec::encode_data()
 {
     QTest::addColumn<TextEncoding>("encoding");
     QTest::addColumn<QString>("text");
@@ -143,7 +143,7 @@ void tst_TextCodec::encode_data()
                                   << "\x00\x61\xD8\x3D\xDE\x00"_ba;
 }
 
-void tst_TextCodec::encode()
+void TestTextCodec::encode()
 {
     QFETCH(TextEncoding, encoding);
     QFETCH(QString, text);
@@ -151,7 +151,7 @@ void tst_TextCodec::encode()
     QCOMPARE(TextCodec::encode(text, encoding), bytes);
 }
 
-void tst_TextCodec::canEncode_data()
+void TestTextCodec::canEncode_data()
 {
     QTest::addColumn<TextEncoding>("encoding");
     QTest::addColumn<QString>("text");
@@ -172,7 +172,7 @@ void tst_TextCodec::canEncode_data()
     QTest::newRow("UTF-16BE: lone surrogate") << TextEncoding::Utf16BE << units({0xD800}) << true;
 }
 
-void tst_TextCodec::canEncode()
+void TestTextCodec::canEncode()
 {
     QFETCH(TextEncoding, encoding);
     QFETCH(QString, text);
@@ -183,7 +183,7 @@ void tst_TextCodec::canEncode()
     QCOMPARE(back == text, expected);
 }
 
-void tst_TextCodec::decodeCodePage_data()
+void TestTextCodec::decodeCodePage_data()
 {
     QTest::addColumn<int>("codePage");
     QTest::addColumn<QByteArray>("bytes");
@@ -214,7 +214,7 @@ void tst_TextCodec::decodeCodePage_data()
     QTest::newRow("empty") << 1251 << QByteArray() << QString();
 }
 
-void tst_TextCodec::decodeCodePage()
+void TestTextCodec::decodeCodePage()
 {
     QFETCH(int, codePage);
     QFETCH(QByteArray, bytes);
@@ -222,7 +222,7 @@ void tst_TextCodec::decodeCodePage()
     QCOMPARE(TextCodec::decodeCodePage(bytes, codePage), text);
 }
 
-void tst_TextCodec::isLeadByte_data()
+void TestTextCodec::isLeadByte_data()
 {
     QTest::addColumn<int>("codePage");
     QTest::addColumn<int>("byte");
@@ -243,7 +243,7 @@ void tst_TextCodec::isLeadByte_data()
     QTest::newRow("42: 81") << 42 << 0x81 << false;
 }
 
-void tst_TextCodec::isLeadByte()
+void TestTextCodec::isLeadByte()
 {
     QFETCH(int, codePage);
     QFETCH(int, byte);
@@ -251,5 +251,5 @@ void tst_TextCodec::isLeadByte()
     QCOMPARE(TextCodec::isLeadByte(uchar(byte), codePage), lead);
 }
 
-QTEST_MAIN(tst_TextCodec)
+QTEST_MAIN(TestTextCodec)
 #include "tst_textcodec.moc"

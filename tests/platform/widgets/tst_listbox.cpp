@@ -118,11 +118,11 @@ void TestListBox::picksOnlyForTheUser_data()
     QTest::newRow("removeAt on the selection → nothing selected")
         << 3 << ListAction([](ListBox &l) { l.removeAt(3); }) << QList<int> {} << -1
         << QStringList {u"a"_s, u"b"_s, u"c"_s, u"e"_s};
-    QTest::newRow("move(1, 3) → moved, nothing selected")
-        << 1 << ListAction([](ListBox &l) { l.move(1, 3); }) << QList<int> {} << -1
+    QTest::newRow("moveEntry(1, 3) → moved, nothing selected")
+        << 1 << ListAction([](ListBox &l) { l.moveEntry(1, 3); }) << QList<int> {} << -1
         << QStringList {u"a"_s, u"c"_s, u"d"_s, u"b"_s, u"e"_s};
-    QTest::newRow("move(3, 0) of an unselected entry → nothing selected")
-        << 1 << ListAction([](ListBox &l) { l.move(3, 0); }) << QList<int> {} << -1
+    QTest::newRow("moveEntry(3, 0) of an unselected entry → nothing selected")
+        << 1 << ListAction([](ListBox &l) { l.moveEntry(3, 0); }) << QList<int> {} << -1
         << QStringList {u"d"_s, u"a"_s, u"b"_s, u"c"_s, u"e"_s};
     QTest::newRow("deleteSelected → removed, nothing selected")
         << 1 << ListAction([](ListBox &l) { l.deleteSelected(); }) << QList<int> {} << -1

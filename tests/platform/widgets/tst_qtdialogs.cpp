@@ -214,15 +214,14 @@ void TestQtDialogs::saveDialogFiltersTextFiles()
         QMetaObject::invokeMethod(dialog, "accept");
     });
     QtDialogs dialogs;
-    QString fileName = dir.filePath(u"元"_s);
-
-    QVERIFY(dialogs.executeSaveDialog(fileName));
+    const std::optional<QString> fileName = dialogs.executeSaveDialog(dir.filePath(u"元"_s));
 
     QCOMPARE(filters, QStringList {u"テキストファイル（*.txt) (*.txt)"_s});
     QCOMPARE(suffix, u"txt"_s);
     QVERIFY(!confirmsOverwrite);
     QVERIFY(!native);
-    QCOMPARE(fileName, dir.filePath(u"メモ.txt"_s));
+    QVERIFY(fileName);
+    QCOMPARE(*fileName, dir.filePath(u"メモ.txt"_s));
 }
 
 void TestQtDialogs::fileTypesInJapanese_data()
@@ -295,9 +294,7 @@ void TestQtDialogs::fileDialogShowsItsTextsWhole()
         dialog->reject();
     });
     QtDialogs dialogs;
-    QString fileName = dir.filePath(u"x.txt"_s);
-
-    QVERIFY(!dialogs.executeOpenDialog(fileName));
+    QVERIFY(!dialogs.executeOpenDialog(dir.filePath(u"x.txt"_s)));
 
     QVERIFY(inspected);
     QCOMPARE(cut, QList<int>());

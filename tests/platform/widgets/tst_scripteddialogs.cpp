@@ -65,15 +65,9 @@ void TestScriptedDialogs::fileDialogsAnswerTheChosenFileOrCancel()
     ScriptedDialogs dialogs;
     dialogs.expectSave(u"out.txt"_s).expectSave(QString()).expectOpen(u"in.rtf"_s);
 
-    QString saveName = u"メモ"_s;
-    QVERIFY(dialogs.executeSaveDialog(saveName));
-    QCOMPARE(saveName, u"out.txt"_s);
-    QString cancelledName = u"メモ"_s;
-    QVERIFY(!dialogs.executeSaveDialog(cancelledName));
-    QCOMPARE(cancelledName, u"メモ"_s);
-    QString openName;
-    QVERIFY(dialogs.executeOpenDialog(openName));
-    QCOMPARE(openName, u"in.rtf"_s);
+    QCOMPARE(dialogs.executeSaveDialog(u"メモ"_s), u"out.txt"_s);
+    QVERIFY(!dialogs.executeSaveDialog(u"メモ"_s));
+    QCOMPARE(dialogs.executeOpenDialog(), u"in.rtf"_s);
 
     QCOMPARE(dialogs.shownTexts(), (QStringList {u"メモ"_s, u"メモ"_s, QString()}));
     QCOMPARE(dialogs.shown().at(0).kind, Kind::SaveDialog);
@@ -98,11 +92,9 @@ void TestScriptedDialogs::failsOnAMismatchedMissingOrLeftOverAnswer_data()
         QCOMPARE(d.messageDlg(u"削除します"_s, DialogType::Confirmation, ButtonSet::YesNo),
                  DialogButton::Cancel);
     }) << u"expected Question \"削除しますか\", got Question"_s;
-    QTest::newRow("file dialog with no answer left is cancelled") << Script([](ScriptedDialogs &d) {
-        QString name = u"a"_s;
-        QVERIFY(!d.executeOpenDialog(name));
-        QCOMPARE(name, u"a"_s);
-    }) << u"unexpected box: OpenDialog"_s;
+    QTest::newRow("file dialog with no answer left is cancelled")
+        << Script([](ScriptedDialogs &d) { QVERIFY(!d.executeOpenDialog(u"a"_s)); })
+        << u"unexpected box: OpenDialog"_s;
     QTest::newRow("answer left over at verify") << Script([](ScriptedDialogs &d) {
         d.expect(Kind::Information, u"検索終了"_s);
         QVERIFY(!d.verify());

@@ -177,7 +177,7 @@ void TestEditingCommands::copyAllSelectsAndCopiesEverything()
     startWithMemo(folder, w);
     TForm6 &f = *w.main();
     if (empty)
-        f.RichEdit1->clear();
+        f.RichEdit1->clearMemo();
     select(f, 1, 1);
     QApplication::clipboard()->setText(u"-"_s);
 

@@ -1,5 +1,6 @@
 #include "tests/ui/main/CommandFixture.h"
 #include "tests/ui/main/CommandTexts.h"
+#include "tests/ui/main/MenuItems.h"
 
 #include <QPushButton>
 
@@ -619,7 +620,7 @@ void TestListCommands::menuItemsRunTheirButtons()
     const QList<Box> boxes {warning(askDelete(u"a"_s), Yes)};
     expect(windows.dialogs, boxes);
 
-    (item == u"N5"_s ? form->N5 : form->N27)->trigger();
+    actionNamed(form, item)->trigger();
 
     QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
     QVERIFY(windows.dialogs.verify());

@@ -2,6 +2,7 @@
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/ListBox.h"
 #include "tests/support/ProgramWindows.h"
+#include "tests/ui/main/MenuItems.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,40 +50,6 @@ struct Program
     }
     TForm6 *main() const { return windows.main(); }
 };
-
-QAction *actionNamed(TForm6 *window, const QString &name)
-{
-    static const QHash<QString, QAction *TForm6::*> members = {
-        {u"N1"_s, &TForm6::N1},         {u"N2"_s, &TForm6::N2},
-        {u"N3"_s, &TForm6::N3},         {u"N4"_s, &TForm6::N4},
-        {u"N33"_s, &TForm6::N33},       {u"N34"_s, &TForm6::N34},
-        {u"N5"_s, &TForm6::N5},         {u"N7"_s, &TForm6::N7},
-        {u"N6"_s, &TForm6::N6},         {u"N14"_s, &TForm6::N14},
-        {u"N15"_s, &TForm6::N15},       {u"N13"_s, &TForm6::N13},
-        {u"N8pt1"_s, &TForm6::N8pt1},   {u"N9ot1"_s, &TForm6::N9ot1},
-        {u"N10pt1"_s, &TForm6::N10pt1}, {u"N11pt1"_s, &TForm6::N11pt1},
-        {u"N12pt1"_s, &TForm6::N12pt1}, {u"N17"_s, &TForm6::N17},
-        {u"N18"_s, &TForm6::N18},       {u"N8"_s, &TForm6::N8},
-        {u"N9"_s, &TForm6::N9},         {u"N19"_s, &TForm6::N19},
-        {u"N11"_s, &TForm6::N11},       {u"N12"_s, &TForm6::N12},
-        {u"N10"_s, &TForm6::N10},       {u"N20"_s, &TForm6::N20},
-        {u"N21"_s, &TForm6::N21},       {u"N26"_s, &TForm6::N26},
-        {u"N24"_s, &TForm6::N24},       {u"N25"_s, &TForm6::N25},
-        {u"N22"_s, &TForm6::N22},       {u"N23"_s, &TForm6::N23},
-        {u"N31"_s, &TForm6::N31},       {u"N32"_s, &TForm6::N32},
-        {u"N30"_s, &TForm6::N30},       {u"N29"_s, &TForm6::N29},
-        {u"N28"_s, &TForm6::N28},       {u"N27"_s, &TForm6::N27},
-    };
-    static const QHash<QString, QMenu *TForm6::*> menus = {{u"F1"_s, &TForm6::F1},
-                                                           {u"E1"_s, &TForm6::E1},
-                                                           {u"N16"_s, &TForm6::N16},
-                                                           {u"H1"_s, &TForm6::H1}};
-    if (members.contains(name))
-        return window->*members.value(name);
-    if (menus.contains(name))
-        return (window->*menus.value(name))->menuAction();
-    qFatal("no menu item %s", qPrintable(name));
-}
 
 QWidget *controlNamed(TForm6 *window, const QString &name)
 {
@@ -939,7 +906,7 @@ void TestMainWindow::framePresses()
     TForm6 *w = program.main();
     if (!listIsADirectory) {
         // A new order that is not on disk: only a confirmed close writes it.
-        w->ListBox1->move(0, 1);
+        w->ListBox1->moveEntry(0, 1);
     }
     if (maximisedBefore) {
         w->showMaximized();
@@ -979,7 +946,7 @@ void TestMainWindow::framePresses()
         // Left and top of the maximised window, which fills the screen's available area; the
         // size comes once the window system has answered.
         QTRY_COMPARE(w->frameGeometry(),
-                 QRect(w->screen()->availableGeometry().topLeft(), QSize(746, 569)));
+                     QRect(w->screen()->availableGeometry().topLeft(), QSize(746, 569)));
     }
 }
 
@@ -1022,7 +989,7 @@ void TestMainWindow::exits()
     // Unsaved changes in the editor and a new order in the list.
     QTest::keyClicks(w->RichEdit1, u"unsaved"_s);
     if (!listIsADirectory)
-        w->ListBox1->move(0, 1);
+        w->ListBox1->moveEntry(0, 1);
     QSignalSpy terminated(w, &TForm6::terminated);
     // The changed memo is asked about on every way out that goes on; Cancel drops it.
     const QString askSave = u"メモが変更されています。保存しますか？"_s;

@@ -1,5 +1,6 @@
 #include "tests/ui/main/CommandFixture.h"
 #include "tests/ui/main/CommandTexts.h"
+#include "tests/ui/main/MenuItems.h"
 
 #include <QPushButton>
 
@@ -605,9 +606,7 @@ void TestSaveCommands::menuItemsRunTheirButtons()
     typeIntoMemo(form->RichEdit1, edits);
     expect(windows.dialogs, boxes);
 
-    const QHash<QString, QAction *> items {
-        {u"N1"_s, form->N1}, {u"N2"_s, form->N2}, {u"N3"_s, form->N3}};
-    items.value(item)->trigger();
+    actionNamed(form, item)->trigger();
 
     QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
     QVERIFY(windows.dialogs.verify());

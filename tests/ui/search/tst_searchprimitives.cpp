@@ -97,7 +97,7 @@ int naiveCount(const QString &searchText, const QString &text, int i)
 
 } // namespace
 
-class tst_SearchPrimitives : public QObject
+class TestSearchPrimitives : public QObject
 {
     Q_OBJECT
 
@@ -116,7 +116,7 @@ private slots:
     void matchesTheStepByStepSearch();
 };
 
-void tst_SearchPrimitives::ansiPosFrom_data()
+void TestSearchPrimitives::ansiPosFrom_data()
 {
     QTest::addColumn<QString>("searchText");
     QTest::addColumn<QString>("text");
@@ -163,7 +163,7 @@ void tst_SearchPrimitives::ansiPosFrom_data()
         << units("0a") << units("x0a") << 0 << 0;
 }
 
-void tst_SearchPrimitives::ansiPosFrom()
+void TestSearchPrimitives::ansiPosFrom()
 {
     QFETCH(QString, searchText);
     QFETCH(QString, text);
@@ -173,7 +173,7 @@ void tst_SearchPrimitives::ansiPosFrom()
     QCOMPARE(AnsiPosFrom(searchText, text, offset), position);
 }
 
-void tst_SearchPrimitives::countOccurrences_data()
+void TestSearchPrimitives::countOccurrences_data()
 {
     QTest::addColumn<QString>("searchText");
     QTest::addColumn<QString>("text");
@@ -214,7 +214,7 @@ void tst_SearchPrimitives::countOccurrences_data()
         << 0 << 2;
 }
 
-void tst_SearchPrimitives::countOccurrences()
+void TestSearchPrimitives::countOccurrences()
 {
     QFETCH(QString, searchText);
     QFETCH(QString, text);
@@ -228,7 +228,7 @@ void tst_SearchPrimitives::countOccurrences()
     QCOMPARE(i, 0);
 }
 
-void tst_SearchPrimitives::findAfterSelection_data()
+void TestSearchPrimitives::findAfterSelection_data()
 {
     QTest::addColumn<QString>("searchText");
     QTest::addColumn<QString>("text");
@@ -251,7 +251,7 @@ void tst_SearchPrimitives::findAfterSelection_data()
     QTest::newRow("empty → 0") << QString() << units("abc") << 1 << 0 << 0;
 }
 
-void tst_SearchPrimitives::findAfterSelection()
+void TestSearchPrimitives::findAfterSelection()
 {
     QFETCH(QString, searchText);
     QFETCH(QString, text);
@@ -264,7 +264,7 @@ void tst_SearchPrimitives::findAfterSelection()
     QCOMPARE(usedOffset, offset);
 }
 
-void tst_SearchPrimitives::collapseLineBreaks_data()
+void TestSearchPrimitives::collapseLineBreaks_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("collapsed");
@@ -280,7 +280,7 @@ void tst_SearchPrimitives::collapseLineBreaks_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void tst_SearchPrimitives::collapseLineBreaks()
+void TestSearchPrimitives::collapseLineBreaks()
 {
     QFETCH(QString, text);
     QFETCH(QString, collapsed);
@@ -288,7 +288,7 @@ void tst_SearchPrimitives::collapseLineBreaks()
     QCOMPARE(CollapseLineBreaks(text), collapsed);
 }
 
-void tst_SearchPrimitives::collapsedPositionsAreEditorPositions_data()
+void TestSearchPrimitives::collapsedPositionsAreEditorPositions_data()
 {
     QTest::addColumn<QString>("editorText");
     QTest::addColumn<QString>("searchText");
@@ -299,7 +299,7 @@ void tst_SearchPrimitives::collapsedPositionsAreEditorPositions_data()
     QTest::newRow("a⏎⏎[b] → 4, editor start 3") << QStringLiteral("a\r\n\r\nb") << units("b") << 4;
 }
 
-void tst_SearchPrimitives::collapsedPositionsAreEditorPositions()
+void TestSearchPrimitives::collapsedPositionsAreEditorPositions()
 {
     QFETCH(QString, editorText);
     QFETCH(QString, searchText);
@@ -308,7 +308,7 @@ void tst_SearchPrimitives::collapsedPositionsAreEditorPositions()
     QCOMPARE(AnsiPosFrom(searchText, CollapseLineBreaks(editorText), 0), position);
 }
 
-void tst_SearchPrimitives::matchesTheStepByStepSearch_data()
+void TestSearchPrimitives::matchesTheStepByStepSearch_data()
 {
     QTest::addColumn<QString>("alphabet");
 
@@ -321,7 +321,7 @@ void tst_SearchPrimitives::matchesTheStepByStepSearch_data()
 
 // Random short texts over a small alphabet, so that overlaps, surrogate halves and NULs
 // meet in every arrangement: every offset, from before the start to behind the end.
-void tst_SearchPrimitives::matchesTheStepByStepSearch()
+void TestSearchPrimitives::matchesTheStepByStepSearch()
 {
     QFETCH(QString, alphabet);
 
@@ -357,5 +357,5 @@ void tst_SearchPrimitives::matchesTheStepByStepSearch()
     }
 }
 
-QTEST_MAIN(tst_SearchPrimitives)
+QTEST_MAIN(TestSearchPrimitives)
 #include "tst_searchprimitives.moc"

@@ -352,11 +352,11 @@ EndState TestSearchWindow::capture(ProgramWindows &w, const ProgramFolder &folde
     s.title = w.main()->Edit1->text();
     s.listIndex = w.main()->ListBox1->itemIndex();
     s.encoding = editor->encoding() ? int(*editor->encoding()) : -1;
-    s.fn = model ? model->fn : form->fn;
-    s.lc = model ? model->lc : form->lc;
-    s.i = model ? model->i : form->i;
-    s.counter = model ? model->counter : form->counter;
-    s.offset = model ? model->offset : form->offset;
+    s.fn = model ? model->fn : form->searchState().fn;
+    s.lc = model ? model->lc : form->searchState().lc;
+    s.i = model ? model->i : form->searchState().i;
+    s.counter = model ? model->counter : form->searchState().counter;
+    s.offset = model ? model->offset : form->searchState().offset;
     s.button1 = form->Button1->isEnabled();
     s.button2 = form->Button2->isEnabled();
     s.searchVisible = form->isVisible();
@@ -368,9 +368,9 @@ EndState TestSearchWindow::capture(ProgramWindows &w, const ProgramFolder &folde
 
 void TestSearchWindow::expectSearchState(TForm7 *form, int i, int counter, int lc)
 {
-    QCOMPARE(form->i, i);
-    QCOMPARE(form->counter, counter);
-    QCOMPARE(form->lc, lc);
+    QCOMPARE(form->searchState().i, i);
+    QCOMPARE(form->searchState().counter, counter);
+    QCOMPARE(form->searchState().lc, lc);
 }
 
 void TestSearchWindow::windowAndControlsAsDesigned()
@@ -664,8 +664,8 @@ void TestSearchWindow::walkSelectsTheMatchInTheThirdMemo()
     QVERIFY(!form->Button1->isEnabled());
     QVERIFY(form->Button2->isEnabled());
     QVERIFY(form->isVisible());
-    QCOMPARE(form->lc, 2);
-    QCOMPARE(form->i, 4);
+    QCOMPARE(form->searchState().lc, 2);
+    QCOMPARE(form->searchState().i, 4);
 
     form->Button2->click();
     QCOMPARE(editor->selStart(), 5);
@@ -809,7 +809,7 @@ void TestSearchWindow::longWalkIsShownBusyAndRunsNoCommandInside()
     // The press runs once the walk is over, as find next from the match shown.
     QCoreApplication::processEvents();
     QCOMPARE(editor->selStart(), 5);
-    QCOMPARE(form->lc, 2);
+    QCOMPARE(form->searchState().lc, 2);
     QVERIFY(w.dialogs.verify());
 }
 
@@ -839,7 +839,7 @@ void TestSearchWindow::framePress()
     w.main()->Button9->click();
     form->Edit1->setText(u"ab"_s);
     form->Button1->click();
-    QCOMPARE(form->i, 1);
+    QCOMPARE(form->searchState().i, 1);
     const QRect geometry = form->geometry();
 
     QVERIFY(!form->framePress(hitTest));

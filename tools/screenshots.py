@@ -1,4 +1,7 @@
-"""Pictures of the two windows for the README, taken when PENNROY_SCREENSHOTS names a folder."""
+"""Pictures of the two windows for the README, into the folder PENNROY_SCREENSHOTS names.
+
+Run by tools/take-screenshots on the real-window harness of tests/e2e; not a test.
+"""
 
 import os
 import subprocess
@@ -17,8 +20,7 @@ class Screenshots(ProgramTest):
     folder = os.environ.get("PENNROY_SCREENSHOTS", "")
 
     def setUp(self):
-        if not self.folder:
-            self.skipTest("PENNROY_SCREENSHOTS names no folder")
+        self.assertTrue(self.folder, "PENNROY_SCREENSHOTS names no folder")
         super().setUp()
         os.makedirs(self.folder, exist_ok=True)
         p = self.program

@@ -3,6 +3,7 @@
 function(pennroy_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_LABELS)
@@ -14,11 +15,10 @@ function(pennroy_add_test name)
         TIMEOUT 300)
 endfunction()
 
-# Adds each named subdirectory that has a CMakeLists.txt of its own yet.
-function(pennroy_add_subdirectories)
-    foreach(dir ${ARGN})
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-            add_subdirectory(${dir})
-        endif()
-    endforeach()
+# pennroy_add_library(<name> <sources...>): a static library of the program. Every include
+# is written from the source root ("platform/files/FileSystem.h"), for the library and for
+# whatever links it.
+function(pennroy_add_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()

@@ -1,1 +1,0 @@
-pennroy_add_fuzzer(memofile_fuzzer SOURCES memofile_fuzzer.cpp LIBS pennroy_rtf Qt6::Gui)
