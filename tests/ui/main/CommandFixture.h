@@ -11,11 +11,13 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "ui/main/Unit6.h"
 
+#include <QAction>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -30,6 +32,16 @@ namespace CommandFixture {
 
 using namespace Qt::StringLiterals;
 using Kind = ScriptedDialogs::Kind;
+
+inline const DialogButton Yes = DialogButton::Yes;
+inline const DialogButton No = DialogButton::No;
+inline const DialogButton Cancel = DialogButton::Cancel;
+
+// The memos a, b and c stand in the folder; a is open at start, and the user appends the
+// edits to its body.
+inline const QStringList abc {u"a"_s, u"b"_s, u"c"_s};
+inline const QString edits = u" edited"_s;
+inline const QString editedA = u"body of a edited"_s;
 
 // One box the command shows, with the answer the user gives.
 struct Box
@@ -300,6 +312,42 @@ inline void pick(ListBox *list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(row).center());
 }
 
+// The commands as the user starts them. A switch picks pickRow; a deletion deletes the
+// selected entry.
+enum class Command { StartUp, NewMemo, Switch, Save, Overwrite, Delete, Export, MoveUp, MoveDown };
+
+inline void run(TForm6 *form, Command command, int pickRow = 1)
+{
+    switch (command) {
+    case Command::StartUp:
+        break;
+    case Command::NewMemo:
+        form->Button5->click();
+        break;
+    case Command::Switch:
+        pick(form->ListBox1, pickRow);
+        break;
+    case Command::Save:
+        form->Button1->click();
+        break;
+    case Command::Overwrite:
+        form->Button7->click();
+        break;
+    case Command::Delete:
+        form->Button4->click();
+        break;
+    case Command::Export:
+        form->N29->trigger();
+        break;
+    case Command::MoveUp:
+        form->N31->trigger();
+        break;
+    case Command::MoveDown:
+        form->N32->trigger();
+        break;
+    }
+}
+
 // The user types at the end of the memo.
 inline void typeIntoMemo(RichEdit *editor, const QString &text)
 {
@@ -335,5 +383,6 @@ inline QString outcomeOf(const QList<ScriptedDialogs::Shown> &shown, const Windo
 } // namespace CommandFixture
 
 Q_DECLARE_METATYPE(CommandFixture::Box)
+Q_DECLARE_METATYPE(CommandFixture::Command)
 Q_DECLARE_METATYPE(CommandFixture::WindowState)
 Q_DECLARE_METATYPE(DialogButton)

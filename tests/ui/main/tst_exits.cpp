@@ -15,15 +15,6 @@ using namespace CommandFixture;
 
 namespace {
 
-const DialogButton Yes = DialogButton::Yes;
-const DialogButton No = DialogButton::No;
-const DialogButton Cancel = DialogButton::Cancel;
-
-// Memo a is open at start; the user appends this to its body.
-const QString edits = u" edited"_s;
-const QString editedA = u"body of a edited"_s;
-const QStringList abc {u"a"_s, u"b"_s, u"c"_s};
-
 Box systemBox(const QString &text, DialogButton answer)
 {
     return {{Kind::SystemBox, u"確認"_s, text, {Yes, No}}, answer, {}};

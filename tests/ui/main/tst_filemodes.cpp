@@ -9,11 +9,6 @@ using namespace CommandFixture;
 
 namespace {
 
-const DialogButton Yes = DialogButton::Yes;
-const DialogButton No = DialogButton::No;
-
-enum class Command { StartUp, Save, Overwrite, Switch, NewMemo, Delete, Export };
-
 // What stands in the program folder before the start.
 enum class Arrangement {
     Empty, // nothing: the start-up makes the memo folder
@@ -60,36 +55,8 @@ QStringList modesBelow(const QString &root)
     return modes;
 }
 
-void run(TForm6 *form, Command command)
-{
-    switch (command) {
-    case Command::StartUp:
-        break;
-    case Command::Save:
-        form->Button1->click();
-        break;
-    case Command::Overwrite:
-        form->Button7->click();
-        break;
-    case Command::Switch:
-        pick(form->ListBox1, 1);
-        break;
-    case Command::NewMemo:
-        form->Button5->click();
-        break;
-    case Command::Delete:
-        form->ListBox1->setItemIndex(1);
-        form->Button4->click();
-        break;
-    case Command::Export:
-        form->N29->trigger();
-        break;
-    }
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(Arrangement)
 
 // Memos are private notes: what the program makes anew is its user's alone, whatever the
@@ -188,9 +155,11 @@ void TestFileModes::modesAfterEachWrite()
     if (arrangement == Arrangement::MemosListGone)
         QVERIFY(QFile::remove(folder.listFile()));
     if (!title.isNull()) {
-        typeIntoMemo(form->RichEdit1, u" edited"_s);
+        typeIntoMemo(form->RichEdit1, edits);
         form->Edit1->setText(title);
     }
+    if (command == Command::Delete)
+        form->ListBox1->setItemIndex(1);
     boxes = resolve(boxes, folder);
     expect(windows.dialogs, boxes);
 

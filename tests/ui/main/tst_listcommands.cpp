@@ -11,13 +11,6 @@ using namespace CommandFixture;
 
 namespace {
 
-const DialogButton Yes = DialogButton::Yes;
-const DialogButton No = DialogButton::No;
-const DialogButton Cancel = DialogButton::Cancel;
-
-const QStringList abc {u"a"_s, u"b"_s, u"c"_s};
-const QString editedA = u"body of a edited"_s;
-
 // Marks a row's file that should be a folder.
 const QByteArray folderMark = "<folder>";
 

@@ -11,14 +11,6 @@ using namespace CommandFixture;
 
 namespace {
 
-const DialogButton Yes = DialogButton::Yes;
-const DialogButton No = DialogButton::No;
-const DialogButton Cancel = DialogButton::Cancel;
-
-// Memo a is open at start; the user appends this to its body.
-const QString edits = u" edited"_s;
-const QString editedA = u"body of a edited"_s;
-
 // The faults a row may set up before the window starts.
 struct Faults
 {
@@ -29,7 +21,7 @@ struct Faults
 
 void arrange(const ProgramFolder &folder, const Faults &faults)
 {
-    putMemos(folder, {u"a"_s, u"b"_s, u"c"_s});
+    putMemos(folder, abc);
     if (!faults.missing.isEmpty())
         QFile::remove(folder.memoFile(faults.missing));
     if (!faults.unlisted.isEmpty())
@@ -38,29 +30,7 @@ void arrange(const ProgramFolder &folder, const Faults &faults)
         putFolderAt(folder, faults.folderAt);
 }
 
-enum class Command { NewMemo, Switch, Save, Overwrite };
-
-void run(TForm6 *form, Command command, int pickRow = 1)
-{
-    switch (command) {
-    case Command::NewMemo:
-        form->Button5->click();
-        break;
-    case Command::Switch:
-        pick(form->ListBox1, pickRow);
-        break;
-    case Command::Save:
-        form->Button1->click();
-        break;
-    case Command::Overwrite:
-        form->Button7->click();
-        break;
-    }
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(Command)
 
 class TestSaveCommands : public QObject
 {
@@ -194,7 +164,6 @@ void TestSaveCommands::switchMemo_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<QStringList>("list");
 
-    const QStringList abc {u"a"_s, u"b"_s, u"c"_s};
     const WindowState bLoaded {abc, 1, u"b"_s, u"body of b"_s, false};
     const WindowState aKept {abc, 1, u"a"_s, editedA, true};
     const Faults none;
@@ -288,7 +257,6 @@ void TestSaveCommands::saveMemo_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<QStringList>("list");
 
-    const QStringList abc {u"a"_s, u"b"_s, u"c"_s};
     const auto state = [&](const QStringList &entries, int index, const QString &title) {
         return WindowState {entries, index, title, editedA, true};
     };
@@ -366,7 +334,6 @@ void TestSaveCommands::overwriteMemo_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<QStringList>("list");
 
-    const QStringList abc {u"a"_s, u"b"_s, u"c"_s};
     const auto state = [&](const QStringList &entries, int index, const QString &title) {
         return WindowState {entries, index, title, editedA, true};
     };

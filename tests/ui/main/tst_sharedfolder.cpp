@@ -13,20 +13,6 @@ using namespace CommandFixture;
 
 namespace {
 
-const DialogButton Yes = DialogButton::Yes;
-
-enum class Command {
-    MoveUp,
-    MoveDown,
-    Delete,
-    SaveNew,
-    Overwrite,
-    SwitchSavingNew,
-    NewMemo,
-    Save,
-    Switch
-};
-
 QString kept(const QString &title, const QString &copy)
 {
     return u"「"_s + title + u"」は他の場所で変更されていました。その内容を「"_s + copy
@@ -64,38 +50,8 @@ void writeOtherA(const ProgramFolder &folder)
         qFatal("cannot date the other version");
 }
 
-void run(TForm6 *form, Command command)
-{
-    switch (command) {
-    case Command::MoveUp:
-        form->N31->trigger();
-        break;
-    case Command::MoveDown:
-        form->N32->trigger();
-        break;
-    case Command::Delete:
-        form->Button4->click();
-        break;
-    case Command::SaveNew:
-    case Command::Save:
-        form->Button1->click();
-        break;
-    case Command::Overwrite:
-        form->Button7->click();
-        break;
-    case Command::SwitchSavingNew:
-    case Command::Switch:
-        pick(form->ListBox1, 1);
-        break;
-    case Command::NewMemo:
-        form->Button5->click();
-        break;
-    }
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(TextEncoding)
 
 class TestSharedFolder : public QObject
@@ -144,22 +100,22 @@ void TestSharedFolder::listMerged_data()
         << TextEncoding::Utf8 << QList {warning(askDelete(u"c"_s), Yes)}
         << QStringList {u"a"_s, u"b"_s, u"x"_s} << -1;
     QTest::newRow("save d, y and x added there: d stays selected")
-        << Command::SaveNew << 0 << u"d"_s << QStringList {u"a"_s, u"y"_s, u"b"_s, u"c"_s, u"x"_s}
+        << Command::Save << 0 << u"d"_s << QStringList {u"a"_s, u"y"_s, u"b"_s, u"c"_s, u"x"_s}
         << ansi << QList {info(savingAs(u"d"_s))}
         << QStringList {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"y"_s, u"x"_s} << 3;
     QTest::newRow("save d, a removed there: d stays selected")
-        << Command::SaveNew << 0 << u"d"_s << QStringList {u"b"_s, u"c"_s} << ansi
+        << Command::Save << 0 << u"d"_s << QStringList {u"b"_s, u"c"_s} << ansi
         << QList {info(savingAs(u"d"_s))} << QStringList {u"b"_s, u"c"_s, u"d"_s} << 2;
     QTest::newRow("overwrite a, 日本 added there in code page 932")
         << Command::Overwrite << 0 << QString() << QStringList {u"a"_s, u"b"_s, u"c"_s, u"日本"_s}
         << ansi << QList {warning(askOverwrite(), Yes), info(overwritten())}
         << QStringList {u"a"_s, u"b"_s, u"c"_s, u"日本"_s} << 0;
     QTest::newRow("switch saving n, y added there in UTF-16: b stays picked")
-        << Command::SwitchSavingNew << 0 << u"n"_s << QStringList {u"a"_s, u"b"_s, u"c"_s, u"y"_s}
+        << Command::Switch << 0 << u"n"_s << QStringList {u"a"_s, u"b"_s, u"c"_s, u"y"_s}
         << TextEncoding::Utf16LE << QList {confirmation(askSave(), Yes)}
         << QStringList {u"a"_s, u"b"_s, u"c"_s, u"n"_s, u"y"_s} << 1;
     QTest::newRow("save D, d made there: asked, listed once as there")
-        << Command::SaveNew << 0 << u"D"_s << QStringList {u"a"_s, u"b"_s, u"c"_s, u"d"_s} << ansi
+        << Command::Save << 0 << u"D"_s << QStringList {u"a"_s, u"b"_s, u"c"_s, u"d"_s} << ansi
         << QList {info(savingAs(u"D"_s)), warning(askOverwriteTitle(), Yes)}
         << QStringList {u"a"_s, u"b"_s, u"c"_s, u"d"_s} << -1;
 }
@@ -177,14 +133,14 @@ void TestSharedFolder::listMerged()
 
     ProgramFolder folder;
     QVERIFY(folder.isValid());
-    putMemos(folder, {u"a"_s, u"b"_s, u"c"_s});
+    putMemos(folder, abc);
     ProgramWindows windows(folder);
     windows.start();
     TForm6 *form = windows.main();
     form->ListBox1->setItemIndex(selectRow);
     if (!title.isNull()) {
         form->Edit1->setText(title);
-        typeIntoMemo(form->RichEdit1, u" edited"_s);
+        typeIntoMemo(form->RichEdit1, edits);
     }
     writeElsewhere(folder, elsewhere, encoding);
     expect(windows.dialogs, boxes);
@@ -204,7 +160,7 @@ void TestSharedFolder::listGoneElsewhere()
 {
     ProgramFolder folder;
     QVERIFY(folder.isValid());
-    putMemos(folder, {u"a"_s, u"b"_s, u"c"_s});
+    putMemos(folder, abc);
     ProgramWindows windows(folder);
     windows.start();
     TForm6 *form = windows.main();
@@ -228,7 +184,6 @@ void TestSharedFolder::otherVersionKept_data()
     QTest::addColumn<int>("itemIndex");
 
     const QStringList withCopy {u"a"_s, copyOfA, u"b"_s, u"c"_s};
-    const QStringList abc {u"a"_s, u"b"_s, u"c"_s};
     const Box keptBox = info(kept(u"a"_s, copyOfA));
     QTest::newRow("save over a, rewritten there")
         << Command::Save << otherA
@@ -261,11 +216,11 @@ void TestSharedFolder::otherVersionKept()
 
     ProgramFolder folder;
     QVERIFY(folder.isValid());
-    putMemos(folder, {u"a"_s, u"b"_s, u"c"_s});
+    putMemos(folder, abc);
     ProgramWindows windows(folder);
     windows.start();
     TForm6 *form = windows.main();
-    typeIntoMemo(form->RichEdit1, u" edited"_s);
+    typeIntoMemo(form->RichEdit1, edits);
     if (elsewhere == otherA)
         writeOtherA(folder);
     else if (elsewhere.isNull())
@@ -306,7 +261,7 @@ void TestSharedFolder::otherVersionKeptOnce()
     ProgramWindows windows(folder);
     windows.start();
     TForm6 *form = windows.main();
-    typeIntoMemo(form->RichEdit1, u" edited"_s);
+    typeIntoMemo(form->RichEdit1, edits);
     writeOtherA(folder);
     const QList<Box> first {warning(askOverwrite(), Yes), info(kept(u"a"_s, copyOfA)),
                             info(overwritten())};
@@ -334,7 +289,7 @@ void TestSharedFolder::searchedMemoKept()
 {
     ProgramFolder folder;
     QVERIFY(folder.isValid());
-    putMemos(folder, {u"a"_s, u"b"_s, u"c"_s});
+    putMemos(folder, abc);
     ProgramWindows windows(folder);
     windows.start();
     TForm6 *form = windows.main();
@@ -342,7 +297,7 @@ void TestSharedFolder::searchedMemoKept()
     windows.search()->CheckBox1->setChecked(true);
     windows.search()->Button1->click();
     QCOMPARE(form->Edit1->text(), u"b"_s);
-    typeIntoMemo(form->RichEdit1, u" edited"_s);
+    typeIntoMemo(form->RichEdit1, edits);
     folder.write(u"memo/b"_s, otherA);
     QFile file(folder.memoFile(u"b"_s));
     QVERIFY(file.open(QIODevice::ReadWrite));
@@ -466,7 +421,7 @@ void TestSharedFolder::windowsMadeName()
     TForm6 *form = windows.main();
     QCOMPARE(form->Edit1->text(), u"abc."_s);
     QCOMPARE(form->RichEdit1->text(), u"body of abc."_s);
-    typeIntoMemo(form->RichEdit1, u" edited"_s);
+    typeIntoMemo(form->RichEdit1, edits);
     expect(windows.dialogs, boxes);
 
     run(form, command);
