@@ -1,17 +1,14 @@
 #include "store/ListFile.h"
 
 #include "platform/files/FileSystem.h"
-#include "platform/files/PlatformError.h"
 #include "platform/text/ByteOrderMark.h"
 #include "platform/text/TextCodec.h"
-#include "store/ListMerge.h"
 
 namespace ListFile {
 
 Content parse(QByteArrayView bytes)
 {
     Content content;
-    content.stamp = FileStamp::of(bytes);
     QByteArrayView body = bytes;
     if (const std::optional<TextEncoding> marked = ByteOrderMark::detectListOrder(bytes)) {
         content.encoding = *marked;
@@ -36,54 +33,36 @@ Content parse(QByteArrayView bytes)
     return content;
 }
 
-QByteArray serialize(const QStringList &entries, std::optional<TextEncoding> &encoding)
+QByteArray lineBreak(TextEncoding encoding)
 {
-    QString text;
-    for (const QString &entry : entries)
-        text += entry + QStringLiteral("\r\n");
+    return TextCodec::encode(u"\r\n", encoding);
+}
 
+Serialized serialize(const QStringList &entries, std::optional<TextEncoding> remembered)
+{
+    qsizetype length = 0;
+    for (const QString &entry : entries)
+        length += entry.size() + 2;
+    QString text;
+    text.reserve(length);
+    for (const QString &entry : entries) {
+        text += entry;
+        text += u"\r\n";
+    }
     // A title the code page can't hold would come back altered and no longer name its
     // memo file; UTF-8 with its mark holds every title and is read back as such.
-    TextEncoding used = encoding.value_or(TextEncoding::Ansi);
-    if (!TextCodec::canEncode(text, used)) {
-        used = TextEncoding::Utf8;
-        encoding = used;
-    }
-    return ByteOrderMark::markOf(used) + TextCodec::encode(text, used);
+    TextEncoding encoding = remembered.value_or(TextEncoding::Ansi);
+    if (!TextCodec::canEncode(text, encoding))
+        encoding = TextEncoding::Utf8;
+    return {ByteOrderMark::markOf(encoding) + TextCodec::encode(text, encoding), encoding};
 }
 
 Content read(const QString &path)
 {
-    return parse(FileSystem::readWholeFile(path));
-}
-
-void write(const QString &path, const QStringList &entries, std::optional<TextEncoding> &encoding)
-{
-    std::optional<TextEncoding> used = encoding;
-    FileSystem::writeWholeFile(path, serialize(entries, used));
-    encoding = used;
-}
-
-QStringList writeMerged(const QString &path, const QStringList &entries,
-                        std::optional<TextEncoding> &encoding, Known &known)
-{
-    QStringList merged = entries;
-    try {
-        if (FileSystem::fileExists(path)) {
-            const Content onDisk = read(path);
-            if (onDisk.stamp != known.stamp)
-                merged = ListMerge::merge(known.entries, onDisk.entries, entries);
-        }
-    } catch (const PlatformError &) {
-        // Unreadable now: nothing to merge with, the file is written over as always.
-    }
-
-    std::optional<TextEncoding> used = encoding;
-    const QByteArray bytes = serialize(merged, used);
-    FileSystem::writeWholeFile(path, bytes);
-    encoding = used;
-    known = {merged, FileStamp::of(bytes)};
-    return merged;
+    QByteArray bytes = FileSystem::readWholeFile(path);
+    Content content = parse(bytes);
+    content.bytes = std::move(bytes);
+    return content;
 }
 
 } // namespace ListFile

@@ -286,10 +286,7 @@ void TForm6::writeListFile()
 {
     // Another program on the same memo folder may have written the list since: its changes
     // are merged in rather than written over.
-    std::optional<TextEncoding> encoding = ListBox1->encoding();
-    const QStringList written = ListFile::writeMerged(StorageLocations::listFile(listdir),
-                                                      ListBox1->entries(), encoding, m_knownList);
-    ListBox1->setEncoding(encoding);
+    const QStringList written = m_listFile.write(ListBox1->entries());
     if (written != ListBox1->entries())
         showEntries(written);
 }
@@ -426,12 +423,11 @@ void TForm6::FormCreate()
         FileSystem::createDirectories(dir);
 
     const QString listFile = StorageLocations::listFile(listdir);
+    m_listFile = ListFileWriter(listFile);
     if (!FileSystem::fileExists(listFile))
         return;
-    const ListFile::Content list = m_startUpReader->list(listFile);
-    ListBox1->setEntries(list.entries);
-    ListBox1->setEncoding(list.encoding);
-    m_knownList = {list.entries, list.stamp};
+    m_listFile = ListFileWriter(listFile, m_startUpReader->list(listFile));
+    ListBox1->setEntries(m_listFile.entries());
 
     ListBox1->setItemIndex(0);
     if (ListBox1->itemIndex() >= 0) {
