@@ -3,6 +3,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "platform/richedit/RichEdit.h"
+#include "platform/widgets/BusyScope.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "platform/widgets/HitTestCodes.h"
@@ -302,8 +303,13 @@ void TForm6::showEntries(const QStringList &entries)
 
 void TForm6::loadMemo(const QString &title)
 {
+    // A huge memo takes a while at each step: the windows show busy and paint between them.
+    BusyScope busy;
     const QByteArray bytes = FileSystem::readWholeFile(memoPath(title));
-    RichEdit1->loadFromStream(bytes);
+    busy.keepPainting();
+    MemoDocument memo = RichEdit::read(bytes);
+    busy.keepPainting();
+    RichEdit1->loadDocument(std::move(memo));
     memoLoaded(title, bytes);
 }
 
@@ -325,7 +331,8 @@ void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
 {
     const QString path = memoPath(title);
     keepOtherVersion(title, path, overwriteConfirmed);
-    memoLoaded(title, RichEdit1->saveToFile(path));
+    BusyScope busy;
+    memoLoaded(title, RichEdit1->saveToFile(path, [&busy] { busy.keepPainting(); }));
 }
 
 void TForm6::keepOtherVersion(const QString &title, const QString &path, bool overwriteConfirmed)
@@ -590,7 +597,10 @@ void TForm6::N29Click()
     const auto richTextAgain = qScopeGuard([this] { RichEdit1->setPlainTextMode(false); });
     if (FileSystem::fileExists(path) && !askYes(UiTexts::askOverwriteFile(), DialogType::Warning))
         return;
-    RichEdit1->saveToFile(path);
+    {
+        BusyScope busy;
+        RichEdit1->saveToFile(path, [&busy] { busy.keepPainting(); });
+    }
     m_dialogs.showMessage(UiTexts::exported());
 
     const QString title
