@@ -2,7 +2,10 @@
 
 #include "platform/files/FileSystem.h"
 #include "platform/text/ByteOrderMark.h"
+#include "platform/text/Cp932.h"
 #include "platform/text/TextCodec.h"
+
+#include <algorithm>
 
 namespace ListFile {
 
@@ -14,10 +17,28 @@ Content parse(QByteArrayView bytes)
         content.encoding = *marked;
         body = bytes.sliced(ByteOrderMark::markOf(*marked).size());
     }
-    const QString text = TextCodec::decode(body, content.encoding);
-
     // CR LF, a lone CR and a lone LF each end a line; a break at the very end starts no
     // further line, so a written list reads back as exactly its entries.
+    if (content.encoding == TextEncoding::Ansi) {
+        // Code page 932 has no CR or LF inside a character: the lines are found in the bytes
+        // and each is decoded straight into its entry, with no text of the whole list between.
+        content.entries.reserve(std::count(body.begin(), body.end(), '\n') + 1);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            const char c = body[i];
+            if (c != '\r' && c != '\n')
+                continue;
+            content.entries.append(Cp932::decode(body.sliced(start, i - start)));
+            if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+        if (start < body.size())
+            content.entries.append(Cp932::decode(body.sliced(start)));
+        return content;
+    }
+
+    const QString text = TextCodec::decode(body, content.encoding);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
