@@ -27,8 +27,7 @@ ScaleFolder::ScaleFolder(int count, Memos memos, const QString &marker, int mark
     m_titles.reserve(count);
     for (int k = 0; k < count; ++k)
         m_titles.append(title(k));
-    std::optional<TextEncoding> encoding;
-    m_folder.write(u"list"_s, ListFile::serialize(m_titles, encoding));
+    m_folder.write(u"list"_s, ListFile::serialize(m_titles, std::nullopt).bytes);
     QDir().mkpath(m_folder.memoFolder());
     for (int k = 0; k < count; ++k) {
         if (memos == Memos::Ends && k >= 2 && k < count - 2)

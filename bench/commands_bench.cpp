@@ -2,12 +2,10 @@
 // titles: the switch to the last memo, the save of a new title, the delete of the last memo
 // and the move of the last entry up, each with the list file written as the command writes
 // it and the window painted afterwards. The long list has PENNROY_BENCH_MEMOS titles (ten
-// thousand unless asked). The move writes the list file here as the other list commands do
-// (the move command itself doesn't write it yet).
+// thousand unless asked).
 
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/ListBox.h"
-#include "store/ListFile.h"
 #include "tests/support/ProgramWindows.h"
 #include "ui/UiTexts.h"
 
@@ -130,8 +128,6 @@ void moveLastUp(benchmark::State &state)
     for (auto _ : state) {
         p.list()->setItemIndex(p.last());
         p.main()->N31Click();
-        std::optional<TextEncoding> encoding = p.list()->encoding();
-        ListFile::write(p.folder.folder().listFile(), p.list()->entries(), encoding);
         paint();
     }
 }

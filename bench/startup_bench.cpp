@@ -66,10 +66,7 @@ QStringList titles()
 void fillProgramFolder(const ProgramFolder &folder)
 {
     static const QStringList list = titles();
-    static const QByteArray listBytes = [] {
-        std::optional<TextEncoding> encoding;
-        return ListFile::serialize(list, encoding);
-    }();
+    static const QByteArray listBytes = ListFile::serialize(list, std::nullopt).bytes;
     static const QByteArray first = richEditMemo(u"一つ目"_s);
     static const QByteArray second = richEditMemo(u"二つ目"_s);
     folder.write(u"list"_s, listBytes);

@@ -22,13 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArrayView bytes(data, qsizetype(size));
 
     const ListFile::Content content = ListFile::parse(bytes);
-    std::optional<TextEncoding> remembered = content.encoding;
-    const QByteArray written = ListFile::serialize(content.entries, remembered);
-    const ListFile::Content again = ListFile::parse(written);
+    const ListFile::Serialized written = ListFile::serialize(content.entries, content.encoding);
+    const ListFile::Content again = ListFile::parse(written.bytes);
     check(again.entries == content.entries);
-    check(remembered.has_value() && again.encoding == *remembered);
+    check(again.encoding == written.encoding);
     // Written once more, a list that was read back stays byte for byte the same.
-    check(ListFile::serialize(again.entries, remembered) == written);
+    check(ListFile::serialize(again.entries, written.encoding).bytes == written.bytes);
 
     // The codecs on their own: whatever decode() makes of the bytes, a text that
     // canEncode() accepts comes back unchanged from encode() and decode().

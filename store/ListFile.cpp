@@ -1,26 +1,44 @@
 #include "store/ListFile.h"
 
 #include "platform/files/FileSystem.h"
-#include "platform/files/PlatformError.h"
 #include "platform/text/ByteOrderMark.h"
+#include "platform/text/Cp932.h"
 #include "platform/text/TextCodec.h"
-#include "store/ListMerge.h"
+
+#include <algorithm>
 
 namespace ListFile {
 
 Content parse(QByteArrayView bytes)
 {
     Content content;
-    content.stamp = FileStamp::of(bytes);
     QByteArrayView body = bytes;
     if (const std::optional<TextEncoding> marked = ByteOrderMark::detectListOrder(bytes)) {
         content.encoding = *marked;
         body = bytes.sliced(ByteOrderMark::markOf(*marked).size());
     }
-    const QString text = TextCodec::decode(body, content.encoding);
-
     // CR LF, a lone CR and a lone LF each end a line; a break at the very end starts no
     // further line, so a written list reads back as exactly its entries.
+    if (content.encoding == TextEncoding::Ansi) {
+        // Code page 932 has no CR or LF inside a character: the lines are found in the bytes
+        // and each is decoded straight into its entry, with no text of the whole list between.
+        content.entries.reserve(std::count(body.begin(), body.end(), '\n') + 1);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            const char c = body[i];
+            if (c != '\r' && c != '\n')
+                continue;
+            content.entries.append(Cp932::decode(body.sliced(start, i - start)));
+            if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+        if (start < body.size())
+            content.entries.append(Cp932::decode(body.sliced(start)));
+        return content;
+    }
+
+    const QString text = TextCodec::decode(body, content.encoding);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -36,54 +54,36 @@ Content parse(QByteArrayView bytes)
     return content;
 }
 
-QByteArray serialize(const QStringList &entries, std::optional<TextEncoding> &encoding)
+QByteArray lineBreak(TextEncoding encoding)
 {
-    QString text;
-    for (const QString &entry : entries)
-        text += entry + QStringLiteral("\r\n");
+    return TextCodec::encode(u"\r\n", encoding);
+}
 
+Serialized serialize(const QStringList &entries, std::optional<TextEncoding> remembered)
+{
+    qsizetype length = 0;
+    for (const QString &entry : entries)
+        length += entry.size() + 2;
+    QString text;
+    text.reserve(length);
+    for (const QString &entry : entries) {
+        text += entry;
+        text += u"\r\n";
+    }
     // A title the code page can't hold would come back altered and no longer name its
     // memo file; UTF-8 with its mark holds every title and is read back as such.
-    TextEncoding used = encoding.value_or(TextEncoding::Ansi);
-    if (!TextCodec::canEncode(text, used)) {
-        used = TextEncoding::Utf8;
-        encoding = used;
-    }
-    return ByteOrderMark::markOf(used) + TextCodec::encode(text, used);
+    TextEncoding encoding = remembered.value_or(TextEncoding::Ansi);
+    if (!TextCodec::canEncode(text, encoding))
+        encoding = TextEncoding::Utf8;
+    return {ByteOrderMark::markOf(encoding) + TextCodec::encode(text, encoding), encoding};
 }
 
 Content read(const QString &path)
 {
-    return parse(FileSystem::readWholeFile(path));
-}
-
-void write(const QString &path, const QStringList &entries, std::optional<TextEncoding> &encoding)
-{
-    std::optional<TextEncoding> used = encoding;
-    FileSystem::writeWholeFile(path, serialize(entries, used));
-    encoding = used;
-}
-
-QStringList writeMerged(const QString &path, const QStringList &entries,
-                        std::optional<TextEncoding> &encoding, Known &known)
-{
-    QStringList merged = entries;
-    try {
-        if (FileSystem::fileExists(path)) {
-            const Content onDisk = read(path);
-            if (onDisk.stamp != known.stamp)
-                merged = ListMerge::merge(known.entries, onDisk.entries, entries);
-        }
-    } catch (const PlatformError &) {
-        // Unreadable now: nothing to merge with, the file is written over as always.
-    }
-
-    std::optional<TextEncoding> used = encoding;
-    const QByteArray bytes = serialize(merged, used);
-    FileSystem::writeWholeFile(path, bytes);
-    encoding = used;
-    known = {merged, FileStamp::of(bytes)};
-    return merged;
+    QByteArray bytes = FileSystem::readWholeFile(path);
+    Content content = parse(bytes);
+    content.bytes = std::move(bytes);
+    return content;
 }
 
 } // namespace ListFile

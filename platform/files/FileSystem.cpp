@@ -133,6 +133,31 @@ QByteArray readWholeFile(const QString &path)
     return bytes;
 }
 
+bool fileHolds(const QString &path, QByteArrayView bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    bool same
+        = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == bytes.size();
+    char chunk[65536];
+    for (qsizetype at = 0; same;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            // The end must come where the bytes end: a file that grew since is not the same.
+            same = got == 0 && at == bytes.size();
+            break;
+        }
+        same = got <= bytes.size() - at && std::memcmp(chunk, bytes.data() + at, got) == 0;
+        at += got;
+    }
+    ::close(fd);
+    return same;
+}
+
 void writeWholeFile(const QString &path, QByteArrayView bytes)
 {
     const QByteArray nativePath = QFile::encodeName(path);

@@ -10,6 +10,9 @@ namespace FileSystem {
 
 // "ファイル %s は開けません。 %s " when the file can't be opened or read.
 QByteArray readWholeFile(const QString &path);
+// True when the file can be read and holds exactly these bytes. Reads no further than the
+// first difference and keeps no copy: a cheap test of whether a file is still as written.
+bool fileHolds(const QString &path, QByteArrayView bytes);
 
 // Creates the file anew (or replaces it) with exactly these bytes, through an atomic
 // replace: a crash, a kill or a full disk leaves either the old or the new file. A new

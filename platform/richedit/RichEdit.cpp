@@ -136,11 +136,13 @@ void RichEdit::loadDocument(MemoDocument memo)
     m_encoding = memo.encoding;
 }
 
-QByteArray RichEdit::saveToFile(const QString &path) const
+QByteArray RichEdit::saveToFile(const QString &path, const std::function<void()> &beforeWrite) const
 {
     const QByteArray bytes = m_plainText
         ? MemoFileFormat::exportBytes(document(), m_encoding.value_or(TextEncoding::Ansi))
         : RtfWriter::write(document());
+    if (beforeWrite)
+        beforeWrite();
     FileSystem::writeWholeFile(path, bytes);
     return bytes;
 }

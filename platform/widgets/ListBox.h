@@ -1,13 +1,9 @@
 #pragma once
 
-#include "platform/text/TextEncoding.h"
-
 #include <QListView>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QStringListModel>
-
-#include <optional>
 
 // The memo list: titles in the order given, at most one selected. picked() is the user's
 // choice of an entry, by a left press (also on the entry already selected) or by a
@@ -49,10 +45,6 @@ public:
     // Where the entry is drawn, in the viewport's coordinates.
     QRect entryRect(int index) const;
 
-    // The encoding the list file was in when the entries were last read from it.
-    std::optional<TextEncoding> encoding() const { return m_encoding; }
-    void setEncoding(std::optional<TextEncoding> encoding) { m_encoding = encoding; }
-
 signals:
     void picked(int index);
 
@@ -73,7 +65,6 @@ private:
     // The titles themselves: replacing them all shares the list given, it copies nothing.
     QStringListModel *m_model;
 
-    std::optional<TextEncoding> m_encoding;
     // True only while the user's own press, drag or key is being handled: a change of the
     // current row then is a pick, any other time it is the program's.
     bool m_inInput = false;

@@ -1,5 +1,6 @@
 #include "platform/files/PlatformError.h"
 #include "store/ListFile.h"
+#include "store/ListFileWriter.h"
 #include "tests/platform/files/AsNobody.h"
 
 #include <QDir>
@@ -47,6 +48,8 @@ private slots:
     void serialize();
     void rewrite_data();
     void rewrite();
+    void rewriteAfterChanges_data();
+    void rewriteAfterChanges();
     void failedWriteChangesNothing();
     void unreadableList();
 };
@@ -113,31 +116,32 @@ void TestListFile::serialize_data()
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<Remembered>("remembered");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<Remembered>("rememberedAfter");
+    QTest::addColumn<TextEncoding>("encoding");
 
     const Remembered none;
     const Remembered utf8 = TextEncoding::Utf8;
     const Remembered le = TextEncoding::Utf16LE;
     const Remembered be = TextEncoding::Utf16BE;
+    const auto ansi = TextEncoding::Ansi;
     QTest::newRow("a, b, nothing remembered → 61 0D 0A 62 0D 0A")
-        << QStringList {u"a"_s, u"b"_s} << none << hex("610d0a620d0a") << none;
-    QTest::newRow("empty list → 0 bytes") << QStringList() << none << QByteArray() << none;
+        << QStringList {u"a"_s, u"b"_s} << none << hex("610d0a620d0a") << ansi;
+    QTest::newRow("empty list → 0 bytes") << QStringList() << none << QByteArray() << ansi;
     QTest::newRow("empty list, UTF-8 → the mark alone")
-        << QStringList() << utf8 << hex("efbbbf") << utf8;
+        << QStringList() << utf8 << hex("efbbbf") << *utf8;
     QTest::newRow("empty list, UTF-16LE → the mark alone")
-        << QStringList() << le << hex("fffe") << le;
+        << QStringList() << le << hex("fffe") << *le;
     QTest::newRow("an empty title, then a")
-        << QStringList {QString(), u"a"_s} << none << hex("0d0a610d0a") << none;
+        << QStringList {QString(), u"a"_s} << none << hex("0d0a610d0a") << ansi;
     QTest::newRow("メモ, ＼, ～ in 932 → as 932 writes them")
         << QStringList {u"メモ"_s, u"＼"_s, u"～"_s} << Remembered(TextEncoding::Ansi)
-        << hex("838183820d0a815f0d0a81600d0a") << Remembered(TextEncoding::Ansi);
-    QTest::newRow("a, UTF-16BE") << QStringList {u"a"_s} << be << hex("feff0061000d000a") << be;
+        << hex("838183820d0a815f0d0a81600d0a") << ansi;
+    QTest::newRow("a, UTF-16BE") << QStringList {u"a"_s} << be << hex("feff0061000d000a") << *be;
     QTest::newRow("😀 outside 932 → UTF-8 with its mark from now on")
-        << QStringList {u"a"_s, u"😀"_s} << none << hex("efbbbf610d0af09f98800d0a") << utf8;
+        << QStringList {u"a"_s, u"😀"_s} << none << hex("efbbbf610d0af09f98800d0a") << *utf8;
     QTest::newRow("〜 U+301C outside 932 → UTF-8 with its mark from now on")
-        << QStringList {u"〜"_s} << none << hex("efbbbfe3809c0d0a") << utf8;
+        << QStringList {u"〜"_s} << none << hex("efbbbfe3809c0d0a") << *utf8;
     QTest::newRow("😀, UTF-16LE holds it → UTF-16LE")
-        << QStringList {u"😀"_s} << le << hex("fffe3dd800de0d000a00") << le;
+        << QStringList {u"😀"_s} << le << hex("fffe3dd800de0d000a00") << *le;
 }
 
 void TestListFile::serialize()
@@ -145,10 +149,11 @@ void TestListFile::serialize()
     QFETCH(QStringList, entries);
     QFETCH(Remembered, remembered);
     QFETCH(QByteArray, bytes);
-    QFETCH(Remembered, rememberedAfter);
+    QFETCH(TextEncoding, encoding);
 
-    QCOMPARE(ListFile::serialize(entries, remembered).toHex(' '), bytes.toHex(' '));
-    QCOMPARE(remembered, rememberedAfter);
+    const ListFile::Serialized serialized = ListFile::serialize(entries, remembered);
+    QCOMPARE(serialized.bytes.toHex(' '), bytes.toHex(' '));
+    QCOMPARE(serialized.encoding, encoding);
     QCOMPARE(ListFile::parse(bytes).entries, entries);
 }
 
@@ -182,15 +187,92 @@ void TestListFile::rewrite()
     const QString path = tmp.filePath(u"list"_s);
     put(path, before);
 
-    const ListFile::Content content = ListFile::read(path);
-    Remembered remembered = content.encoding;
-    QStringList entries = content.entries;
+    ListFileWriter list(path, ListFile::read(path));
+    QStringList entries = list.entries();
     entries.append(added);
-    ListFile::write(path, entries, remembered);
+    QCOMPARE(list.write(entries), entries);
 
     QCOMPARE(contentOf(path).toHex(' '), after.toHex(' '));
     QCOMPARE(ListFile::read(path).entries, entries);
-    QCOMPARE(remembered, ListFile::read(path).encoding);
+    QCOMPARE(list.encoding(), ListFile::read(path).encoding);
+}
+
+// Every write after the first one encodes only the titles changed since the one before; the
+// file holds each time what a write of the whole list makes.
+void TestListFile::rewriteAfterChanges_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no file
+    QTest::addColumn<QList<QStringList>>("lists"); // written one after the other
+
+    QStringList many;
+    for (int n = 0; n < 50; ++n)
+        many.append(u"メモ %1"_s.arg(n));
+    const auto with = [](QStringList list, qsizetype at, const QString &title) {
+        list.insert(at, title);
+        return list;
+    };
+    const auto without = [](QStringList list, qsizetype at) {
+        list.removeAt(at);
+        return list;
+    };
+    const auto moved = [](QStringList list, qsizetype from, qsizetype to) {
+        list.move(from, to);
+        return list;
+    };
+    const QByteArray manyBytes = ListFile::serialize(many, std::nullopt).bytes;
+
+    QTest::newRow("932: added at the end, removed, moved up and down there")
+        << manyBytes
+        << QList {with(many, 50, u"新しい"_s), many, moved(many, 49, 48), many,
+                  with(many, 0, u"a"_s)};
+    QTest::newRow("932: changed at the start, in the middle, in two places")
+        << manyBytes
+        << QList {with(many, 0, u"先頭"_s), without(many, 0), without(many, 25),
+                  moved(without(many, 25), 3, 40), many};
+    QTest::newRow("no file: from nothing to a list and back")
+        << QByteArray() << QList {QStringList(), many, QStringList(), QStringList {u"a"_s}};
+    QTest::newRow("the same title over and over") << QByteArray()
+                                                  << QList<QStringList> {{u"a"_s, u"a"_s, u"a"_s},
+                                                                         {u"a"_s, u"a"_s},
+                                                                         {u"a"_s, u"a"_s, u"a"_s},
+                                                                         {u"b"_s, u"a"_s, u"a"_s},
+                                                                         {u"a"_s, u"b"_s, u"a"_s}};
+    QTest::newRow("932 until a title needs UTF-8, which stays")
+        << manyBytes << QList {with(many, 10, u"😀"_s), many, with(many, 50, u"〜"_s)};
+    QTest::newRow("UTF-16LE with its mark: the first line changed")
+        << ListFile::serialize(many, TextEncoding::Utf16LE).bytes
+        << QList {without(many, 0), many, moved(many, 1, 0)};
+    QTest::newRow("UTF-8: a lone surrogate added and removed")
+        << ListFile::serialize(many, TextEncoding::Utf8).bytes
+        << QList {with(many, 5, u"x"_s + QChar(0xD800)), many};
+    QTest::newRow("read with lone CR and LF breaks: the first write makes CR LF everywhere")
+        << QByteArray("a\rb\nc") << QList<QStringList> {{u"a"_s, u"b"_s, u"c"_s}, {u"a"_s, u"c"_s}};
+}
+
+void TestListFile::rewriteAfterChanges()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QList<QStringList>, lists);
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    const QString path = tmp.filePath(u"list"_s);
+    std::optional<TextEncoding> remembered;
+    ListFileWriter list(path);
+    if (!before.isNull()) {
+        put(path, before);
+        list = ListFileWriter(path, ListFile::read(path));
+        remembered = list.encoding();
+    }
+
+    for (const QStringList &entries : lists) {
+        const ListFile::Serialized whole = ListFile::serialize(entries, remembered);
+        remembered = whole.encoding;
+
+        QCOMPARE(list.write(entries), entries);
+
+        QCOMPARE(contentOf(path).toHex(' '), whole.bytes.toHex(' '));
+        QCOMPARE(list.encoding().value_or(TextEncoding::Ansi), whole.encoding);
+    }
 }
 
 void TestListFile::failedWriteChangesNothing()
@@ -200,10 +282,10 @@ void TestListFile::failedWriteChangesNothing()
     const QString path = tmp.filePath(u"list"_s);
     QVERIFY(QDir(tmp.path()).mkdir(u"list"_s));
 
-    Remembered remembered;
+    ListFileWriter list(path);
     QString message;
     try {
-        ListFile::write(path, {u"😀"_s}, remembered);
+        list.write({u"😀"_s});
     } catch (const PlatformError &error) {
         message = error.message();
     }
@@ -212,7 +294,8 @@ void TestListFile::failedWriteChangesNothing()
              u"ファイル \""_s + path + u"\" を作成できません。アクセスが拒否されました。"_s);
     QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    QCOMPARE(remembered, Remembered());
+    QCOMPARE(list.encoding(), Remembered());
+    QCOMPARE(list.entries(), QStringList());
 }
 
 void TestListFile::unreadableList()

@@ -1,4 +1,5 @@
 #include "store/ListFile.h"
+#include "store/ListFileWriter.h"
 #include "store/ListMerge.h"
 
 #include <QFile>
@@ -6,9 +7,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-using Remembered = std::optional<TextEncoding>;
-Q_DECLARE_METATYPE(Remembered)
 
 namespace {
 
@@ -24,8 +22,7 @@ QStringList titles(const QString &letters)
 // The list file another program writes in that encoding, with its mark.
 QByteArray listIn(const QStringList &entries, TextEncoding encoding)
 {
-    std::optional<TextEncoding> used = encoding;
-    return ListFile::serialize(entries, used);
+    return ListFile::serialize(entries, encoding).bytes;
 }
 
 QByteArray contentOf(const QString &path)
@@ -108,15 +105,15 @@ void TestListMerge::merge()
     QCOMPARE(ListMerge::merge(base, theirs, ours), merged);
 }
 
-// The file is written in the encoding this program remembers, whatever the other program
-// wrote it in; a file the same as the one known is simply written over.
+// The file is written in the encoding this program read, whatever the other program wrote
+// it in; a file the same as the one known is simply written over.
 void TestListMerge::writeMerged_data()
 {
     QTest::addColumn<QStringList>("known");
     QTest::addColumn<QByteArray>("knownBytes"); // null: no file seen
+    QTest::addColumn<TextEncoding>("knownEncoding");
     QTest::addColumn<QByteArray>("onDisk"); // null: no file
     QTest::addColumn<QStringList>("ours");
-    QTest::addColumn<Remembered>("remembered");
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QByteArray>("bytes");
 
@@ -124,41 +121,44 @@ void TestListMerge::writeMerged_data()
     const QStringList nihonMemo {u"日本"_s, u"メモ"_s};
     const QByteArray nihon932 = QByteArray::fromHex("93fa967b0d0a");
     const QByteArray nihonMemo932 = QByteArray::fromHex("93fa967b0d0a83818382 0d0a");
-    const Remembered ansi;
-    const Remembered utf8 = TextEncoding::Utf8;
-    const Remembered le = TextEncoding::Utf16LE;
+    const auto ansi = TextEncoding::Ansi;
+    const auto utf8 = TextEncoding::Utf8;
+    const auto le = TextEncoding::Utf16LE;
 
     QTest::newRow("unchanged on disk: ours written over it")
-        << nihonMemo << nihonMemo932 << nihonMemo932 << nihon << ansi << nihon << nihon932;
+        << nihonMemo << nihonMemo932 << ansi << nihonMemo932 << nihon << nihon << nihon932;
     QTest::newRow("added there in code page 932")
-        << nihon << nihon932 << nihonMemo932 << QStringList {u"日本"_s, u"a"_s} << ansi
+        << nihon << nihon932 << ansi << nihonMemo932 << QStringList {u"日本"_s, u"a"_s}
         << QStringList {u"日本"_s, u"a"_s, u"メモ"_s}
         << QByteArray::fromHex("93fa967b0d0a610d0a838183820d0a");
+    QTest::newRow("renamed there, the file the same size: taken in")
+        << nihonMemo << nihonMemo932 << ansi << QByteArray::fromHex("93fa967b0d0a838283810d0a")
+        << nihonMemo << QStringList {u"日本"_s, u"モメ"_s}
+        << QByteArray::fromHex("93fa967b0d0a838283810d0a");
     QTest::newRow("added there in UTF-8 with its mark, we keep UTF-8")
-        << nihon << listIn(nihon, TextEncoding::Utf8) << listIn(nihonMemo, TextEncoding::Utf8)
-        << nihon << utf8 << nihonMemo << QByteArray("\xef\xbb\xbf日本\r\nメモ\r\n");
+        << nihon << listIn(nihon, utf8) << utf8 << listIn(nihonMemo, utf8) << nihon << nihonMemo
+        << QByteArray("\xef\xbb\xbf日本\r\nメモ\r\n");
     QTest::newRow("removed there in UTF-16 with its mark, we keep UTF-16")
-        << nihonMemo << listIn(nihonMemo, TextEncoding::Utf16LE)
-        << listIn(nihon, TextEncoding::Utf16LE) << QStringList {u"メモ"_s, u"日本"_s, u"b"_s} << le
-        << QStringList {u"日本"_s, u"b"_s}
+        << nihonMemo << listIn(nihonMemo, le) << le << listIn(nihon, le)
+        << QStringList {u"メモ"_s, u"日本"_s, u"b"_s} << QStringList {u"日本"_s, u"b"_s}
         << QByteArray::fromHex("fffee5652c670d000a0062000d000a00");
     QTest::newRow("rewritten there in UTF-8, we keep code page 932")
-        << nihon << nihon932 << listIn(nihonMemo, TextEncoding::Utf8) << nihon << ansi << nihonMemo
+        << nihon << nihon932 << ansi << listIn(nihonMemo, utf8) << nihon << nihonMemo
         << nihonMemo932;
     QTest::newRow("none at start, made there since: all of it taken in")
-        << QStringList() << QByteArray() << nihon932 << QStringList {u"a"_s} << ansi
+        << QStringList() << QByteArray() << ansi << nihon932 << QStringList {u"a"_s}
         << QStringList {u"a"_s, u"日本"_s} << QByteArray("a\r\n") + nihon932;
     QTest::newRow("gone from disk: ours as it is")
-        << nihonMemo << nihonMemo932 << QByteArray() << nihon << ansi << nihon << nihon932;
+        << nihonMemo << nihonMemo932 << ansi << QByteArray() << nihon << nihon << nihon932;
 }
 
 void TestListMerge::writeMerged()
 {
     QFETCH(QStringList, known);
     QFETCH(QByteArray, knownBytes);
+    QFETCH(TextEncoding, knownEncoding);
     QFETCH(QByteArray, onDisk);
     QFETCH(QStringList, ours);
-    QFETCH(Remembered, remembered);
     QFETCH(QStringList, written);
     QFETCH(QByteArray, bytes);
 
@@ -170,16 +170,18 @@ void TestListMerge::writeMerged()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(onDisk), onDisk.size());
     }
-    ListFile::Known state {known, knownBytes.isNull() ? FileStamp() : FileStamp::of(knownBytes)};
-    std::optional<TextEncoding> encoding = remembered;
+    ListFileWriter list = knownBytes.isNull()
+        ? ListFileWriter(path)
+        : ListFileWriter(path, ListFile::Content {known, knownEncoding, knownBytes});
 
-    QCOMPARE(ListFile::writeMerged(path, ours, encoding, state), written);
+    QCOMPARE(list.write(ours), written);
 
     QCOMPARE(contentOf(path), bytes);
-    QCOMPARE(encoding, remembered);
+    QCOMPARE(list.encoding().value_or(TextEncoding::Ansi), knownEncoding);
     // What was written is what is known now: a second write merges nothing.
-    QCOMPARE(state.entries, written);
-    QCOMPARE(ListFile::writeMerged(path, ours, encoding, state), ours);
+    QCOMPARE(list.entries(), written);
+    QCOMPARE(list.write(ours), ours);
+    QCOMPARE(contentOf(path), listIn(ours, knownEncoding));
 }
 
 QTEST_MAIN(TestListMerge)

@@ -102,8 +102,8 @@ WriteJournal::Change KillChild::memoChange(const QString &title, const QByteArra
 // encoding the list remembers.
 WriteJournal::Change KillChild::listChange(const QStringList &entries) const
 {
-    std::optional<TextEncoding> encoding = m_main->ListBox1->encoding();
-    return change(u"prog/list"_s, ListFile::serialize(entries, encoding));
+    return change(u"prog/list"_s,
+                  ListFile::serialize(entries, m_main->listFile().encoding()).bytes);
 }
 
 QString KillChild::randomBody()

@@ -142,9 +142,9 @@ void seed(const QString &root)
         if (!memo.open(QIODevice::WriteOnly) || memo.write(Cp932::encode(title)) < 0)
             qFatal("cannot seed the memo folder");
     }
-    std::optional<TextEncoding> encoding;
     QFile list(root + u"/prog/list"_s);
-    if (!list.open(QIODevice::WriteOnly) || list.write(ListFile::serialize(titles, encoding)) < 0)
+    if (!list.open(QIODevice::WriteOnly)
+        || list.write(ListFile::serialize(titles, std::nullopt).bytes) < 0)
         qFatal("cannot seed the list file");
 }
 

@@ -153,8 +153,7 @@ public:
         QStringList entries = {u"a"_s, u"b"_s, u"c"_s};
         for (int n = 0; n < 700; ++n)
             entries.append(u"entry-%1"_s.arg(n, 3, 10, QLatin1Char('0')));
-        std::optional<TextEncoding> encoding;
-        m_folder.write(u"list"_s, ListFile::serialize(entries, encoding));
+        m_folder.write(u"list"_s, ListFile::serialize(entries, std::nullopt).bytes);
         for (const QString &title : {u"a"_s, u"b"_s, u"c"_s})
             m_folder.write(u"memo/"_s + title, u"memo %1\r\n"_s.arg(title).toUtf8());
         m_windows = std::make_unique<ProgramWindows>(m_folder);
@@ -181,8 +180,7 @@ public:
     QByteArray memoBytes() const { return RtfWriter::write(main()->RichEdit1->document()); }
     QByteArray listBytes(const QStringList &entries) const
     {
-        std::optional<TextEncoding> encoding = main()->ListBox1->encoding();
-        return ListFile::serialize(entries, encoding);
+        return ListFile::serialize(entries, main()->listFile().encoding()).bytes;
     }
 
     // Sets the fault up so that the write of failingSize bytes fails, after the command's

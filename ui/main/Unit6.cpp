@@ -3,6 +3,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "platform/richedit/RichEdit.h"
+#include "platform/widgets/BusyScope.h"
 #include "platform/widgets/DialogTexts.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/HandlerGuard.h"
@@ -241,10 +242,7 @@ void TForm6::writeListFile()
 {
     // Another program on the same memo folder may have written the list since: its changes
     // are merged in rather than written over.
-    std::optional<TextEncoding> encoding = ListBox1->encoding();
-    const QStringList written = ListFile::writeMerged(StorageLocations::listFile(listdir),
-                                                      ListBox1->entries(), encoding, m_knownList);
-    ListBox1->setEncoding(encoding);
+    const QStringList written = m_listFile.write(ListBox1->entries());
     if (written != ListBox1->entries())
         showEntries(written);
 }
@@ -260,8 +258,13 @@ void TForm6::showEntries(const QStringList &entries)
 
 void TForm6::loadMemo(const QString &title)
 {
+    // A huge memo takes a while at each step: the windows show busy and paint between them.
+    BusyScope busy;
     const QByteArray bytes = FileSystem::readWholeFile(memoPath(title));
-    RichEdit1->loadFromStream(bytes);
+    busy.keepPainting();
+    MemoDocument memo = RichEdit::read(bytes);
+    busy.keepPainting();
+    RichEdit1->loadDocument(std::move(memo));
     memoLoaded(title, bytes);
 }
 
@@ -290,7 +293,8 @@ void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
 {
     const QString path = memoPath(title);
     keepOtherVersion(title, path, overwriteConfirmed);
-    memoLoaded(title, RichEdit1->saveToFile(path));
+    BusyScope busy;
+    memoLoaded(title, RichEdit1->saveToFile(path, [&busy] { busy.keepPainting(); }));
 }
 
 void TForm6::keepOtherVersion(const QString &title, const QString &path, bool overwriteConfirmed)
@@ -388,12 +392,11 @@ void TForm6::FormCreate()
         FileSystem::createDirectories(dir);
 
     const QString listFile = StorageLocations::listFile(listdir);
+    m_listFile = ListFileWriter(listFile);
     if (!FileSystem::fileExists(listFile))
         return;
-    const ListFile::Content list = m_startUpReader->list(listFile);
-    ListBox1->setEntries(list.entries);
-    ListBox1->setEncoding(list.encoding);
-    m_knownList = {list.entries, list.stamp};
+    m_listFile = ListFileWriter(listFile, m_startUpReader->list(listFile));
+    ListBox1->setEntries(m_listFile.entries());
 
     ListBox1->setItemIndex(0);
     if (ListBox1->itemIndex() >= 0) {
@@ -558,7 +561,10 @@ void TForm6::N29Click()
     const auto richTextAgain = qScopeGuard([this] { RichEdit1->setPlainTextMode(false); });
     if (FileSystem::fileExists(path) && !askYes(UiTexts::askOverwriteFile(), DialogType::Warning))
         return;
-    RichEdit1->saveToFile(path);
+    {
+        BusyScope busy;
+        RichEdit1->saveToFile(path, [&busy] { busy.keepPainting(); });
+    }
     m_dialogs.showMessage(UiTexts::exported());
 
     const QString title = ListBox1->selectedEntry();

@@ -2,7 +2,7 @@
 
 #include "platform/widgets/FramedWindow.h"
 #include "store/FileStamp.h"
-#include "store/ListFile.h"
+#include "store/ListFileWriter.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -140,6 +140,8 @@ public:
     const QString &programFile() const { return filename; }
     const QString &memoFolder() const { return dir; }
     const QString &programFolder() const { return listdir; }
+    // The list file as last read or written, and the encoding it is written in.
+    const ListFileWriter &listFile() const { return m_listFile; }
 
 signals:
     // The exit command asks the application to end once the handler has returned.
@@ -216,7 +218,7 @@ private:
     int m_settledRevision = -1;
     // The list file as last read or written, and the memo file the editor last loaded or
     // wrote as it was then: what tells a change another program made since.
-    ListFile::Known m_knownList;
+    ListFileWriter m_listFile;
     QString m_memoTitle;
     FileStamp m_memoStamp;
     bool m_memoIsNew = true;

@@ -22,8 +22,7 @@ QString kept(const QString &title, const QString &copy)
 // The list file as written in that encoding, with its mark.
 QByteArray listIn(const QStringList &titles, TextEncoding encoding)
 {
-    std::optional<TextEncoding> used = encoding;
-    return ListFile::serialize(titles, used);
+    return ListFile::serialize(titles, encoding).bytes;
 }
 
 // What the other program leaves: its list file, and a memo file for each title it added.
@@ -62,6 +61,7 @@ private slots:
     void listMerged_data();
     void listMerged();
     void listGoneElsewhere();
+    void listChangedRightAfterOurWrite();
     void otherVersionKept_data();
     void otherVersionKept();
     void otherVersionKeptOnce();
@@ -171,6 +171,29 @@ void TestSharedFolder::listGoneElsewhere()
 
     QVERIFY(windows.dialogs.verify());
     QCOMPARE(folder.read(u"list"_s), listBytes({u"a"_s, u"c"_s, u"b"_s}));
+}
+
+// The other program rewrites the list in place the moment after a command of ours wrote it,
+// to a file of the same size: the next command still takes that change in.
+void TestSharedFolder::listChangedRightAfterOurWrite()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    putMemos(folder, {u"a"_s, u"b"_s, u"c"_s});
+    ProgramWindows windows(folder);
+    windows.start();
+    TForm6 *form = windows.main();
+    form->ListBox1->setItemIndex(2);
+    form->N31->trigger();
+    QCOMPARE(folder.read(u"list"_s), listBytes({u"a"_s, u"c"_s, u"b"_s}));
+
+    writeElsewhere(folder, {u"a"_s, u"c"_s, u"x"_s}, TextEncoding::Ansi);
+    form->ListBox1->setItemIndex(0);
+    form->N32->trigger();
+
+    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(form->ListBox1->entries(), (QStringList {u"c"_s, u"a"_s, u"x"_s}));
+    QCOMPARE(folder.read(u"list"_s), listBytes({u"c"_s, u"a"_s, u"x"_s}));
 }
 
 // Memos a, b, c; a is open and edited. Between the start and the command the other program

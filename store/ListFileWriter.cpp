@@ -1,0 +1,124 @@
+#include "store/ListFileWriter.h"
+
+#include "platform/files/FileSystem.h"
+#include "platform/files/PlatformError.h"
+#include "platform/text/ByteOrderMark.h"
+#include "platform/text/TextCodec.h"
+#include "store/ListMerge.h"
+
+#include <algorithm>
+
+namespace {
+
+// The same title: most entries are the very strings last written, shared with the list.
+bool sameEntry(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+bool canEncode(const QStringList &entries, qsizetype from, qsizetype to, TextEncoding encoding)
+{
+    return std::all_of(
+        entries.begin() + from, entries.begin() + to,
+        [encoding](const QString &entry) { return TextCodec::canEncode(entry, encoding); });
+}
+
+// Appends the lines of the entries [from, to), and where each one ends.
+void appendLines(QByteArray &bytes, QList<qsizetype> &lineEnds, const QStringList &entries,
+                 qsizetype from, qsizetype to, TextEncoding encoding)
+{
+    const QByteArray lineBreak = ListFile::lineBreak(encoding);
+    for (qsizetype i = from; i < to; ++i) {
+        bytes += TextCodec::encode(entries.at(i), encoding);
+        bytes += lineBreak;
+        lineEnds.append(bytes.size());
+    }
+}
+
+} // namespace
+
+ListFileWriter::ListFileWriter(const QString &path)
+    : m_path(path)
+{
+}
+
+ListFileWriter::ListFileWriter(const QString &path, ListFile::Content read)
+    : m_path(path)
+    , m_encoding(read.encoding)
+    , m_entries(std::move(read.entries))
+    , m_bytes(std::move(read.bytes))
+{
+    // A file read as empty is still a file seen.
+    if (m_bytes.isNull())
+        m_bytes = QByteArray("");
+}
+
+QStringList ListFileWriter::write(const QStringList &entries)
+{
+    QStringList merged = entries;
+    try {
+        const bool asKnown = !m_bytes.isNull() && FileSystem::fileHolds(m_path, m_bytes);
+        if (!asKnown && FileSystem::fileExists(m_path))
+            merged = ListMerge::merge(m_entries, ListFile::read(m_path).entries, entries);
+    } catch (const PlatformError &) {
+        // Unreadable now: nothing to merge with, the file is written over as always.
+    }
+
+    QList<qsizetype> lineEnds;
+    ListFile::Serialized serialized = serialize(merged, lineEnds);
+    FileSystem::writeWholeFile(m_path, serialized.bytes);
+
+    if (serialized.encoding != m_encoding.value_or(TextEncoding::Ansi))
+        m_encoding = serialized.encoding;
+    m_entries = merged;
+    m_bytes = std::move(serialized.bytes);
+    m_lineEnds = std::move(lineEnds);
+    m_written = true;
+    return merged;
+}
+
+ListFile::Serialized ListFileWriter::serialize(const QStringList &entries,
+                                               QList<qsizetype> &lineEnds) const
+{
+    const TextEncoding encoding = m_encoding.value_or(TextEncoding::Ansi);
+    if (m_written) {
+        // The entries at the start and at the end that are still the ones written last.
+        const qsizetype known = m_entries.size();
+        const qsizetype shorter = std::min(known, entries.size());
+        qsizetype head = 0;
+        while (head < shorter && sameEntry(m_entries.at(head), entries.at(head)))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head
+               && sameEntry(m_entries.at(known - 1 - tail), entries.at(entries.size() - 1 - tail)))
+            ++tail;
+
+        // Those lines are copied; the ones between are encoded, unless one of them needs
+        // another encoding and with it the whole list.
+        if (canEncode(entries, head, entries.size() - tail, encoding)) {
+            const qsizetype markSize = ByteOrderMark::markOf(encoding).size();
+            const qsizetype from = head > 0 ? m_lineEnds.at(head - 1) : markSize;
+            const qsizetype to = known - tail > 0 ? m_lineEnds.at(known - tail - 1) : markSize;
+            QByteArray bytes;
+            bytes.reserve(m_bytes.size() + 64);
+            bytes.append(QByteArrayView(m_bytes).first(from));
+            lineEnds.reserve(entries.size());
+            lineEnds.append(m_lineEnds.first(head));
+            appendLines(bytes, lineEnds, entries, head, entries.size() - tail, encoding);
+            const qsizetype shift = bytes.size() - to;
+            bytes.append(QByteArrayView(m_bytes).sliced(to));
+            for (qsizetype i = known - tail; i < known; ++i)
+                lineEnds.append(m_lineEnds.at(i) + shift);
+            return {bytes, encoding};
+        }
+    }
+
+    // A title the code page can't hold would come back altered and no longer name its memo
+    // file; UTF-8 with its mark holds every title and is read back as such.
+    const TextEncoding used
+        = canEncode(entries, 0, entries.size(), encoding) ? encoding : TextEncoding::Utf8;
+    QByteArray bytes = ByteOrderMark::markOf(used);
+    lineEnds.reserve(entries.size());
+    appendLines(bytes, lineEnds, entries, 0, entries.size(), used);
+    return {bytes, used};
+}

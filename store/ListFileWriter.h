@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/text/TextEncoding.h"
+#include "store/ListFile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The list file as this program last read or wrote it, and the writes of the memo list to
+// it. A write first looks whether the file still holds what was last read or written there;
+// when another program has written it since (the same memo folder on another machine, kept
+// in step by a synchronising service), that program's changes are merged in (ListMerge).
+//
+// The bytes last written are kept with the end of every line, so that the next write
+// encodes only the entries that differ from them: a long list changed at one place costs a
+// copy of its bytes, not an encoding of every title.
+class ListFileWriter
+{
+public:
+    // No list file seen: a file found at the first write is another program's, merged whole.
+    explicit ListFileWriter(const QString &path = {});
+    // The list file as read from path.
+    ListFileWriter(const QString &path, ListFile::Content read);
+
+    // The encoding the entries are written in: the one the file was read in, until a title
+    // needs UTF-8; none (code page 932) when no file was read.
+    std::optional<TextEncoding> encoding() const { return m_encoding; }
+    // The entries of the file as last read or written.
+    const QStringList &entries() const { return m_entries; }
+
+    // Writes the entries, with another program's changes merged in first when the file is
+    // no longer the one known. A file that is gone or can't be read is written over as it
+    // is. Returns the entries written, which become the known ones. Throws PlatformError;
+    // after a failed write everything known stays as it was.
+    QStringList write(const QStringList &entries);
+
+private:
+    // The bytes for the entries, and where each line ends in them.
+    ListFile::Serialized serialize(const QStringList &entries, QList<qsizetype> &lineEnds) const;
+
+    QString m_path;
+    std::optional<TextEncoding> m_encoding;
+    QStringList m_entries;
+    // The file's bytes as last read or written; null when no file was seen.
+    QByteArray m_bytes;
+    // Set when m_bytes are this program's own write of m_entries: then m_lineEnds holds the
+    // end of each line. Bytes read may differ from what a write of the same entries makes.
+    bool m_written = false;
+    QList<qsizetype> m_lineEnds;
+};
