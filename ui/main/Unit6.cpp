@@ -262,7 +262,7 @@ void TForm6::loadMemo(const QString &title)
     BusyScope busy;
     const QByteArray bytes = FileSystem::readWholeFile(memoPath(title));
     busy.keepPainting();
-    MemoDocument memo = RichEdit::read(bytes);
+    MemoDocument memo = MemoDocument::read(bytes);
     busy.keepPainting();
     RichEdit1->loadDocument(std::move(memo));
     memoLoaded(title, bytes);

@@ -7,21 +7,12 @@
 #include "tests/ui/main/CommandTexts.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace CommandFixture;
 using namespace std::chrono_literals;
-
-namespace {
-
-enum class Command { Load, Save, Export };
-
-} // namespace
-
-Q_DECLARE_METATYPE(Command)
 
 class TestBusyCommands : public QObject
 {
@@ -35,7 +26,7 @@ private slots:
 void TestBusyCommands::busyWhileRunning_data()
 {
     QTest::addColumn<Command>("command");
-    QTest::newRow("load of the memo picked") << Command::Load;
+    QTest::newRow("load of the memo picked") << Command::Switch;
     QTest::newRow("save under a new title") << Command::Save;
     QTest::newRow("export as text") << Command::Export;
 }
@@ -70,17 +61,7 @@ void TestBusyCommands::busyWhileRunning()
             && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     });
 
-    switch (command) {
-    case Command::Load:
-        pick(form->ListBox1, 1);
-        break;
-    case Command::Save:
-        form->Button1->click();
-        break;
-    case Command::Export:
-        form->N29->trigger();
-        break;
-    }
+    run(form, command);
     const bool busyAfter = QApplication::overrideCursor() != nullptr;
 
     QCOMPARE(calls, 1);
