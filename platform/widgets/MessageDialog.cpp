@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+#include <QWindow>
 
 MessageDialog::MessageDialog(QWidget *parent, const QString &caption, const QString &text,
                              std::optional<QStyle::StandardPixmap> icon,
@@ -88,4 +89,13 @@ void MessageDialog::centreOnScreenOf(const QWidget *window)
     QRect frame = geometry();
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
+}
+
+void MessageDialog::keepAbove(const QWidget *window)
+{
+    if (!window || !window->windowHandle())
+        return;
+    // The box's own window exists from here on, so its owner can be set before it shows.
+    winId();
+    windowHandle()->setTransientParent(window->windowHandle());
 }

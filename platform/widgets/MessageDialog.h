@@ -28,6 +28,11 @@ public:
     // screen when there is none).
     void centreOnScreenOf(const QWidget *window);
 
+    // Tells the window system that the box belongs to the window, which keeps the box above
+    // it. A box without a parent widget has no owner otherwise; on X11 it is then kept above
+    // all the program's windows, on Wayland above none of them.
+    void keepAbove(const QWidget *window);
+
 private:
     DialogButton m_answer;
     DialogButton m_escapeAnswer;

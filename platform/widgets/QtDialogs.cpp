@@ -22,6 +22,7 @@ DialogButton runApplicationModal(const QString &caption, const QString &text,
     MessageDialog box(nullptr, caption, text, icon, buttons, escapeAnswer);
     box.setWindowModality(Qt::ApplicationModal);
     box.centreOnScreenOf(QApplication::activeWindow());
+    box.keepAbove(QApplication::activeWindow());
     return box.run();
 }
 

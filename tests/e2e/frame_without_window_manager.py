@@ -1,7 +1,11 @@
 """The drawn frame on a bare X server, where no window manager answers any request: the
-maximise press, which waits for the window manager's answers elsewhere, acts at once."""
+maximise press, which waits for the window manager's answers elsewhere, acts at once; Alt+Space,
+which openbox and GNOME's window manager grab for their own menu, reaches the program here and
+opens its own."""
 
-from harness import ProgramTest, name, wait_until, window_manager
+import pyatspi
+
+from harness import ProgramTest, name, wait_until, window_manager, xdotool
 
 
 class FrameWithoutWindowManager(ProgramTest):
@@ -22,3 +26,16 @@ class FrameWithoutWindowManager(ProgramTest):
                    what="746 × 569 where the window stands")
         # No window manager has maximised it: the glyph says so.
         wait_until(lambda: name(self.maximise_button()) == "最大化", what="the maximise glyph")
+
+    def test_alt_space_opens_the_system_menu_at_the_icon(self):
+        p = self.program
+        p.press(p.editor())
+        wait_until(lambda: p.focused(p.editor()), what="the editor focused")
+        xdotool("keydown", "alt", "key", "space", "keyup", "alt")
+        item = p.popup_item("閉じる(C)")
+        menu = next(m for m in p.popups if item in list(m))
+        self.assertEqual(menu.name, "システムメニュー")
+        icon = p.find_any(("push button",), ("システムメニュー",), root=p.main_window())
+        i = icon.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        m = menu.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.assertEqual((m.x, m.y), (i.x, i.y + i.height - 1))

@@ -1,23 +1,29 @@
-"""The keyboard: Japanese typed through a real input method (ibus with Anthy) commits once in
-each field while the program's shortcuts wait for an open composition; the editor's redo keys."""
+"""The keyboard: Japanese typed through a real input method (ibus with Anthy; Mozc, which needs
+an ordinary user, in mozc_as_user.py) commits once in each field while the program's shortcuts
+wait for an open composition; the editor's redo keys."""
 
 import os
 import time
 import unittest
 
 from harness import ProgramTest, rich_edit_rtf, showing, text_of, wait_until
-from inputmethod import Anthy
+from inputmethod import InputMethod
 
 TITLE = "一つ目"
 LIST_BYTES = (TITLE + "\r\n").encode("cp932")
 
 
 class JapaneseInput(ProgramTest):
+    engine = "anthy"
+    # Anthy leaves Ctrl+T, Ctrl+S and Ctrl+N to the program; the composition stays as typed,
+    # and is converted and committed as ever: what it commits, with which keys.
+    commit_after_shortcuts = ("日本語", ("space", "Return"))
+
     @classmethod
     def setUpClass(cls):
-        cls.anthy = Anthy()
+        cls.input_method = InputMethod(cls.engine)
         cls.saved_env = {}
-        for key, value in cls.anthy.start().items():
+        for key, value in cls.input_method.start().items():
             cls.saved_env[key] = os.environ.get(key)
             os.environ[key] = value
 
@@ -28,7 +34,7 @@ class JapaneseInput(ProgramTest):
                 os.environ.pop(key, None)
             else:
                 os.environ[key] = value
-        cls.anthy.stop()
+        cls.input_method.stop()
 
     def setUp(self):
         super().setUp()
@@ -45,14 +51,18 @@ class JapaneseInput(ProgramTest):
         p.set_text(field, "")
         p.type_text("nihongo")
 
-    def convert_and_commit(self, field):
+    def convert_and_commit(self, field, committed="日本語", keys=("space", "Return")):
+        """Converts and commits; committed None takes whatever the engine made of the
+        composition, once it is in the field."""
         p = self.program
-        p.keys("space")
-        p.keys("Return")
-        wait_until(lambda: text_of(field) == "日本語", what="日本語 in %s" % field.name)
+        p.keys(*keys)
+        if committed is None:
+            committed = wait_until(lambda: text_of(field), what="a commit in %s" % field.name)
+        wait_until(lambda: text_of(field) == committed, what="%r in %s" % (committed, field.name))
         # Committed once, and the committing Return added no line break.
         time.sleep(0.5)
-        self.assertEqual(text_of(field), "日本語")
+        self.assertEqual(text_of(field), committed)
+        self.assertNotIn("\n", committed)
 
     def test_conversion_commits_once_in_title_editor_and_search_field(self):
         p = self.program
@@ -71,16 +81,34 @@ class JapaneseInput(ProgramTest):
         list_before = p.read("list")
         for field in (p.title_field(), p.editor()):
             self.compose(field)
-            # Anthy leaves these keys to the program: the count box, a save, a new memo.
+            # As commands they would open the count box, save a memo and start a new one.
             p.keys("ctrl+t", "ctrl+s", "ctrl+n")
-            self.convert_and_commit(field)
+            self.convert_and_commit(field, *self.commit_after_shortcuts)
             self.assertEqual([w.name for w in p.windows() if showing(w)], ["Pennroy"])
             self.assertEqual(sorted(os.listdir(p.path("memo"))), [TITLE])
             self.assertEqual(p.read("list"), list_before)
 
         # With the composition committed the keys are commands again.
         p.keys("ctrl+t")
-        p.answer("3文字です", "OK")
+        p.answer("%d文字です" % len(p.editor_text()), "OK")
+
+    def test_only_committed_text_changes_the_memo(self):
+        p = self.program
+        editor = p.editor()
+        p.press(editor)
+        p.keys("ctrl+End")
+        p.type_text("nihongo")
+        p.keys("Escape")
+        wait_until(lambda: p.editor_text() == "本文", what="the composition cancelled")
+        # An unchanged memo makes way for a new one without a question.
+        p.keys("ctrl+n")
+        wait_until(lambda: p.title() == "", what="a new memo")
+        self.assertEqual([w.name for w in p.windows() if showing(w)], ["Pennroy"])
+
+        self.compose(editor)
+        self.convert_and_commit(editor)
+        p.keys("ctrl+n")
+        p.answer("メモが変更されています。現在のメモを保存しますか？", "キャンセル")
 
 
 class RedoKeys(ProgramTest):
