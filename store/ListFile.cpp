@@ -9,6 +9,30 @@
 
 namespace ListFile {
 
+namespace {
+
+// The lines of the text, each made an entry. CR LF, a lone CR and a lone LF each end a
+// line; a break at the very end starts no further line, so a written list reads back as
+// exactly its entries.
+template<typename View, typename Decode>
+void appendEntries(QStringList &entries, View text, Decode decode)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        entries.append(decode(text.sliced(start, i - start)));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        entries.append(decode(text.sliced(start)));
+}
+
+} // namespace
+
 Content parse(QByteArrayView bytes)
 {
     Content content;
@@ -17,65 +41,43 @@ Content parse(QByteArrayView bytes)
         content.encoding = *marked;
         body = bytes.sliced(ByteOrderMark::markOf(*marked).size());
     }
-    // CR LF, a lone CR and a lone LF each end a line; a break at the very end starts no
-    // further line, so a written list reads back as exactly its entries.
     if (content.encoding == TextEncoding::Ansi) {
         // Code page 932 has no CR or LF inside a character: the lines are found in the bytes
         // and each is decoded straight into its entry, with no text of the whole list between.
         content.entries.reserve(std::count(body.begin(), body.end(), '\n') + 1);
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < body.size(); ++i) {
-            const char c = body[i];
-            if (c != '\r' && c != '\n')
-                continue;
-            content.entries.append(Cp932::decode(body.sliced(start, i - start)));
-            if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-        if (start < body.size())
-            content.entries.append(Cp932::decode(body.sliced(start)));
+        appendEntries(content.entries, body,
+                      [](QByteArrayView line) { return Cp932::decode(line); });
         return content;
     }
-
     const QString text = TextCodec::decode(body, content.encoding);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        content.entries.append(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        content.entries.append(text.sliced(start));
+    appendEntries(content.entries, QStringView(text),
+                  [](QStringView line) { return line.toString(); });
     return content;
 }
 
-QByteArray lineBreak(TextEncoding encoding)
+void appendLines(Serialized &list, const QStringList &entries, qsizetype from, qsizetype to)
 {
-    return TextCodec::encode(u"\r\n", encoding);
+    const QByteArray lineBreak = TextCodec::encode(u"\r\n", list.encoding);
+    list.lineEnds.reserve(list.lineEnds.size() + (to - from));
+    for (qsizetype i = from; i < to; ++i) {
+        list.bytes += TextCodec::encode(entries.at(i), list.encoding);
+        list.bytes += lineBreak;
+        list.lineEnds.append(list.bytes.size());
+    }
 }
 
 Serialized serialize(const QStringList &entries, std::optional<TextEncoding> remembered)
 {
-    qsizetype length = 0;
-    for (const QString &entry : entries)
-        length += entry.size() + 2;
-    QString text;
-    text.reserve(length);
-    for (const QString &entry : entries) {
-        text += entry;
-        text += u"\r\n";
-    }
     // A title the code page can't hold would come back altered and no longer name its
     // memo file; UTF-8 with its mark holds every title and is read back as such.
     TextEncoding encoding = remembered.value_or(TextEncoding::Ansi);
-    if (!TextCodec::canEncode(text, encoding))
+    if (!std::all_of(entries.begin(), entries.end(), [encoding](const QString &entry) {
+            return TextCodec::canEncode(entry, encoding);
+        }))
         encoding = TextEncoding::Utf8;
-    return {ByteOrderMark::markOf(encoding) + TextCodec::encode(text, encoding), encoding};
+    Serialized list {ByteOrderMark::markOf(encoding), encoding, {}};
+    appendLines(list, entries, 0, entries.size());
+    return list;
 }
 
 Content read(const QString &path)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QStringList>
 
 #include <optional>
@@ -19,11 +20,12 @@ struct Content
     QByteArray bytes; // the file as read; parse() leaves it empty
 };
 
-// The bytes of a list and the encoding they are in.
+// The bytes of a list, the encoding they are in, and where each line ends in them.
 struct Serialized
 {
     QByteArray bytes;
     TextEncoding encoding = TextEncoding::Ansi;
+    QList<qsizetype> lineEnds;
 };
 
 Content parse(QByteArrayView bytes);
@@ -31,8 +33,8 @@ Content parse(QByteArrayView bytes);
 // When that encoding can't hold every title, the list is written in UTF-8 with its mark,
 // and the result says so, so that later writes keep it.
 Serialized serialize(const QStringList &entries, std::optional<TextEncoding> remembered);
-// The line break every entry ends with, in that encoding.
-QByteArray lineBreak(TextEncoding encoding);
+// Appends the lines of the entries [from, to) in the list's encoding, and where each ends.
+void appendLines(Serialized &list, const QStringList &entries, qsizetype from, qsizetype to);
 
 Content read(const QString &path);
 

@@ -23,18 +23,6 @@ bool canEncode(const QStringList &entries, qsizetype from, qsizetype to, TextEnc
         [encoding](const QString &entry) { return TextCodec::canEncode(entry, encoding); });
 }
 
-// Appends the lines of the entries [from, to), and where each one ends.
-void appendLines(QByteArray &bytes, QList<qsizetype> &lineEnds, const QStringList &entries,
-                 qsizetype from, qsizetype to, TextEncoding encoding)
-{
-    const QByteArray lineBreak = ListFile::lineBreak(encoding);
-    for (qsizetype i = from; i < to; ++i) {
-        bytes += TextCodec::encode(entries.at(i), encoding);
-        bytes += lineBreak;
-        lineEnds.append(bytes.size());
-    }
-}
-
 } // namespace
 
 ListFileWriter::ListFileWriter(const QString &path)
@@ -64,21 +52,19 @@ QStringList ListFileWriter::write(const QStringList &entries)
         // Unreadable now: nothing to merge with, the file is written over as always.
     }
 
-    QList<qsizetype> lineEnds;
-    ListFile::Serialized serialized = serialize(merged, lineEnds);
+    ListFile::Serialized serialized = serialize(merged);
     FileSystem::writeWholeFile(m_path, serialized.bytes);
 
     if (serialized.encoding != m_encoding.value_or(TextEncoding::Ansi))
         m_encoding = serialized.encoding;
     m_entries = merged;
     m_bytes = std::move(serialized.bytes);
-    m_lineEnds = std::move(lineEnds);
+    m_lineEnds = std::move(serialized.lineEnds);
     m_written = true;
     return merged;
 }
 
-ListFile::Serialized ListFileWriter::serialize(const QStringList &entries,
-                                               QList<qsizetype> &lineEnds) const
+ListFile::Serialized ListFileWriter::serialize(const QStringList &entries) const
 {
     const TextEncoding encoding = m_encoding.value_or(TextEncoding::Ansi);
     if (m_written) {
@@ -99,26 +85,17 @@ ListFile::Serialized ListFileWriter::serialize(const QStringList &entries,
             const qsizetype markSize = ByteOrderMark::markOf(encoding).size();
             const qsizetype from = head > 0 ? m_lineEnds.at(head - 1) : markSize;
             const qsizetype to = known - tail > 0 ? m_lineEnds.at(known - tail - 1) : markSize;
-            QByteArray bytes;
-            bytes.reserve(m_bytes.size() + 64);
-            bytes.append(QByteArrayView(m_bytes).first(from));
-            lineEnds.reserve(entries.size());
-            lineEnds.append(m_lineEnds.first(head));
-            appendLines(bytes, lineEnds, entries, head, entries.size() - tail, encoding);
-            const qsizetype shift = bytes.size() - to;
-            bytes.append(QByteArrayView(m_bytes).sliced(to));
+            ListFile::Serialized list {{}, encoding, m_lineEnds.first(head)};
+            list.bytes.reserve(m_bytes.size() + 64);
+            list.bytes.append(QByteArrayView(m_bytes).first(from));
+            list.lineEnds.reserve(entries.size());
+            ListFile::appendLines(list, entries, head, entries.size() - tail);
+            const qsizetype shift = list.bytes.size() - to;
+            list.bytes.append(QByteArrayView(m_bytes).sliced(to));
             for (qsizetype i = known - tail; i < known; ++i)
-                lineEnds.append(m_lineEnds.at(i) + shift);
-            return {bytes, encoding};
+                list.lineEnds.append(m_lineEnds.at(i) + shift);
+            return list;
         }
     }
-
-    // A title the code page can't hold would come back altered and no longer name its memo
-    // file; UTF-8 with its mark holds every title and is read back as such.
-    const TextEncoding used
-        = canEncode(entries, 0, entries.size(), encoding) ? encoding : TextEncoding::Utf8;
-    QByteArray bytes = ByteOrderMark::markOf(used);
-    lineEnds.reserve(entries.size());
-    appendLines(bytes, lineEnds, entries, 0, entries.size(), used);
-    return {bytes, used};
+    return ListFile::serialize(entries, m_encoding);
 }

@@ -40,7 +40,7 @@ public:
 
 private:
     // The bytes for the entries, and where each line ends in them.
-    ListFile::Serialized serialize(const QStringList &entries, QList<qsizetype> &lineEnds) const;
+    ListFile::Serialized serialize(const QStringList &entries) const;
 
     QString m_path;
     std::optional<TextEncoding> m_encoding;
