@@ -136,15 +136,16 @@ void RichEdit::loadDocument(MemoDocument memo)
     m_encoding = memo.encoding;
 }
 
-QByteArray RichEdit::saveToFile(const QString &path, const std::function<void()> &beforeWrite) const
+QByteArray RichEdit::fileBytes() const
 {
-    const QByteArray bytes = m_plainText
+    return m_plainText
         ? MemoFileFormat::exportBytes(document(), m_encoding.value_or(TextEncoding::Ansi))
         : RtfWriter::write(document());
-    if (beforeWrite)
-        beforeWrite();
-    FileSystem::writeWholeFile(path, bytes);
-    return bytes;
+}
+
+void RichEdit::saveToFile(const QString &path) const
+{
+    FileSystem::writeWholeFile(path, fileBytes());
 }
 
 void RichEdit::clearMemo()

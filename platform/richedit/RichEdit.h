@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QTextEdit>
 
-#include <functional>
 #include <optional>
 
 // The memo editor: rich text with the operations the memo commands use. Positions and
@@ -29,10 +28,11 @@ public:
     void loadFromStream(QByteArrayView bytes);
     // Shows a memo read before, as a load does; the editor takes the document over.
     void loadDocument(MemoDocument memo);
-    // A memo body as RTF, or the plain-text export while plainTextMode() is on; returns the
-    // bytes written. beforeWrite, when given, runs between making the bytes and writing them
-    // (a long command lets the windows paint there). Throws PlatformError.
-    QByteArray saveToFile(const QString &path, const std::function<void()> &beforeWrite = {}) const;
+    // What saveToFile() writes: a memo body as RTF, or the plain-text export while
+    // plainTextMode() is on.
+    QByteArray fileBytes() const;
+    // Writes fileBytes() to the file. Throws PlatformError.
+    void saveToFile(const QString &path) const;
 
     // Empties the editor and clears modified(). QTextEdit's own clear() is hidden: it would
     // count the emptying as the user's change.

@@ -293,8 +293,17 @@ void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
 {
     const QString path = memoPath(title);
     keepOtherVersion(title, path, overwriteConfirmed);
+    memoLoaded(title, writeEditor(path));
+}
+
+QByteArray TForm6::writeEditor(const QString &path)
+{
+    // A huge memo takes a while at each step: the windows show busy and paint between them.
     BusyScope busy;
-    memoLoaded(title, RichEdit1->saveToFile(path, [&busy] { busy.keepPainting(); }));
+    const QByteArray bytes = RichEdit1->fileBytes();
+    busy.keepPainting();
+    FileSystem::writeWholeFile(path, bytes);
+    return bytes;
 }
 
 void TForm6::keepOtherVersion(const QString &title, const QString &path, bool overwriteConfirmed)
@@ -561,10 +570,7 @@ void TForm6::N29Click()
     const auto richTextAgain = qScopeGuard([this] { RichEdit1->setPlainTextMode(false); });
     if (FileSystem::fileExists(path) && !askYes(UiTexts::askOverwriteFile(), DialogType::Warning))
         return;
-    {
-        BusyScope busy;
-        RichEdit1->saveToFile(path, [&busy] { busy.keepPainting(); });
-    }
+    writeEditor(path);
     m_dialogs.showMessage(UiTexts::exported());
 
     const QString title = ListBox1->selectedEntry();

@@ -199,6 +199,9 @@ private:
     // overwriteConfirmed: the command asked whether to write over the memo of that title, and
     // the user said Yes; a new memo then keeps no copy of the file it replaces.
     void writeMemo(const QString &title, bool overwriteConfirmed = false);
+    // Writes what the editor holds (a memo body, or the export while in plain-text mode) to
+    // the file; returns the bytes written. Throws PlatformError.
+    QByteArray writeEditor(const QString &path);
     void keepOtherVersion(const QString &title, const QString &path, bool overwriteConfirmed);
     QString copyTitle(const QString &title, const QString &path) const;
     // Replaces the entries; the selection stays on its title while that is listed.
