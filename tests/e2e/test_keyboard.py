@@ -13,6 +13,13 @@ TITLE = "一つ目"
 LIST_BYTES = (TITLE + "\r\n").encode("cp932")
 
 
+def start_with_one_memo(p):
+    """Starts the program on a folder with the one memo TITLE, whose body is 本文."""
+    p.write("list", LIST_BYTES)
+    p.write(os.path.join("memo", TITLE), rich_edit_rtf(["本文"]))
+    p.start()
+
+
 class JapaneseInput(ProgramTest):
     engine = "anthy"
     # Anthy leaves Ctrl+T, Ctrl+S and Ctrl+N to the program; the composition stays as typed,
@@ -39,9 +46,7 @@ class JapaneseInput(ProgramTest):
     def setUp(self):
         super().setUp()
         p = self.program
-        p.write("list", LIST_BYTES)
-        p.write(os.path.join("memo", TITLE), rich_edit_rtf(["本文"]))
-        p.start()
+        start_with_one_memo(p)
         wait_until(lambda: p.title() == TITLE, what="the first memo")
 
     def compose(self, field):
@@ -115,9 +120,7 @@ class RedoKeys(ProgramTest):
     def setUp(self):
         super().setUp()
         p = self.program
-        p.write("list", LIST_BYTES)
-        p.write(os.path.join("memo", TITLE), rich_edit_rtf(["本文"]))
-        p.start()
+        start_with_one_memo(p)
         wait_until(lambda: p.editor_text() == "本文", what="the first memo")
 
     def test_ctrl_y_and_ctrl_shift_z_redo_in_the_editor(self):
