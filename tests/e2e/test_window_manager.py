@@ -160,6 +160,13 @@ class WindowManager(ProgramTest):
         order = stacking()
         self.assertGreater(order.index(search.xid), order.index(self.main.xid))
 
+    def test_box_belongs_to_the_main_window(self):
+        p = self.program
+        p.press(p.button("終了"))
+        box = p.x_window("確認")
+        self.assertEqual(box.transient_for(), self.main.xid)
+        p.answer("終了します", "キャンセル")
+
     def test_active_title_bar_stands_out(self):
         p = self.program
         p.press(p.editor())
