@@ -1,3 +1,4 @@
+#include "platform/files/FileSystem.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/widgets/DialogTexts.h"
 #include "platform/widgets/QtDialogs.h"
@@ -14,15 +15,20 @@
 
 int main(int argc, char *argv[])
 {
+    // The start-up load's reads begin first of all, beside the rest of the setting up. Where
+    // the system names the program otherwise than Qt does, the load reads for itself.
+    const QString ownFile = FileSystem::executablePath();
+    auto startUpReads = std::make_unique<StartUpReader>(
+        ownFile.isEmpty() ? QString() : StorageLocations::programDirectory(ownFile));
+
     QApplication application(argc, argv);
+    startUpReads->applicationStarted();
     const QString program = QCoreApplication::applicationFilePath();
     const QString programFolder = StorageLocations::programDirectory(program);
     // A second start for the same program folder brings the running window to the front.
     SingleInstance instance(programFolder);
     if (instance.start() == SingleInstance::Outcome::AlreadyRunning)
         return 0;
-    // The start-up load's reads begin at once, beside the rest of the setting up.
-    auto startUpReads = std::make_unique<StartUpReader>(programFolder);
     QApplication::setApplicationName(DialogTexts::applicationTitle());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pennroy/pennroy.svg")));
     // Lets the task bar match the window to the installed menu entry and its icon.

@@ -6,6 +6,7 @@
 #include "platform/text/TextCodec.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ListFile {
 
@@ -15,10 +16,10 @@ namespace {
 // line; a break at the very end starts no further line, so a written list reads back as
 // exactly its entries.
 template<typename View, typename Decode>
-void appendEntries(QStringList &entries, View text, Decode decode)
+void appendEntries(QStringList &entries, View text, Decode decode, qsizetype limit)
 {
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size() && entries.size() < limit; ++i) {
         const auto c = text[i];
         if (c != u'\r' && c != u'\n')
             continue;
@@ -27,13 +28,12 @@ void appendEntries(QStringList &entries, View text, Decode decode)
             ++i;
         start = i + 1;
     }
-    if (start < text.size())
+    if (start < text.size() && entries.size() < limit)
         entries.append(decode(text.sliced(start)));
 }
 
-} // namespace
-
-Content parse(QByteArrayView bytes)
+// The first limit entries of the list.
+Content parseEntries(QByteArrayView bytes, qsizetype limit)
 {
     Content content;
     QByteArrayView body = bytes;
@@ -44,15 +44,30 @@ Content parse(QByteArrayView bytes)
     if (content.encoding == TextEncoding::Ansi) {
         // Code page 932 has no CR or LF inside a character: the lines are found in the bytes
         // and each is decoded straight into its entry, with no text of the whole list between.
-        content.entries.reserve(std::count(body.begin(), body.end(), '\n') + 1);
-        appendEntries(content.entries, body,
-                      [](QByteArrayView line) { return Cp932::decode(line); });
+        if (limit == std::numeric_limits<qsizetype>::max())
+            content.entries.reserve(std::count(body.begin(), body.end(), '\n') + 1);
+        appendEntries(
+            content.entries, body, [](QByteArrayView line) { return Cp932::decode(line); }, limit);
         return content;
     }
     const QString text = TextCodec::decode(body, content.encoding);
-    appendEntries(content.entries, QStringView(text),
-                  [](QStringView line) { return line.toString(); });
+    appendEntries(
+        content.entries, QStringView(text), [](QStringView line) { return line.toString(); },
+        limit);
     return content;
+}
+
+} // namespace
+
+Content parse(QByteArrayView bytes)
+{
+    return parseEntries(bytes, std::numeric_limits<qsizetype>::max());
+}
+
+std::optional<QString> firstEntry(QByteArrayView bytes)
+{
+    const QStringList first = parseEntries(bytes, 1).entries;
+    return first.isEmpty() ? std::nullopt : std::optional(first.constFirst());
 }
 
 void appendLines(Serialized &list, const QStringList &entries, qsizetype from, qsizetype to)

@@ -29,6 +29,9 @@ struct Serialized
 };
 
 Content parse(QByteArrayView bytes);
+// The list's first title, as parse() gives it, read no further than its line; none for an
+// empty list.
+std::optional<QString> firstEntry(QByteArrayView bytes);
 // The bytes written for the entries in the remembered encoding (code page 932 when none).
 // When that encoding can't hold every title, the list is written in UTF-8 with its mark,
 // and the result says so, so that later writes keep it.

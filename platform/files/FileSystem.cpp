@@ -257,4 +257,9 @@ QString createErrorMessage(const QString &path, int errorNumber)
     return ErrorTexts::fileCreateFailed(path, reasonText(errorNumber));
 }
 
+QString executablePath()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
 } // namespace FileSystem

@@ -31,6 +31,10 @@ bool createDirectories(const QString &path);
 // Deletes the file; a failure is not reported and the file stays.
 void deleteFile(const QString &path) noexcept;
 
+// The running program's own file, with symbolic links resolved, as the system reports it
+// without Qt's help (so before the application object exists); empty when it can't tell.
+QString executablePath();
+
 // The system's reason text for an errno value, in Japanese for the common causes.
 QString reasonText(int errorNumber);
 QString openErrorMessage(const QString &path, int errorNumber);

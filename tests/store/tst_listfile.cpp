@@ -109,6 +109,9 @@ void TestListFile::parse()
 
     QCOMPARE(content.entries, entries);
     QCOMPARE(content.encoding, encoding);
+    // The first title alone, read as the whole list reads it.
+    QCOMPARE(ListFile::firstEntry(bytes),
+             entries.isEmpty() ? std::nullopt : std::optional(entries.constFirst()));
 }
 
 void TestListFile::serialize_data()

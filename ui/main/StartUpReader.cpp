@@ -1,24 +1,56 @@
 #include "ui/main/StartUpReader.h"
 
 #include "platform/files/FileSystem.h"
+#include "platform/files/PlatformError.h"
 #include "platform/richedit/MemoDocument.h"
 #include "store/MemoFolder.h"
 #include "store/StorageLocations.h"
 
+#include <QCoreApplication>
 #include <QThread>
+
+namespace {
+
+// Runs work on a thread of its own; its answer, or what it threw, goes to the future.
+template<typename Answer, typename Work>
+std::thread runAnswering(std::future<Answer> &answer, Work work)
+{
+    std::promise<Answer> promise;
+    answer = promise.get_future();
+    return std::thread([promise = std::move(promise), work = std::move(work)]() mutable {
+        try {
+            promise.set_value(work());
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+    });
+}
+
+} // namespace
 
 StartUpReader::StartUpReader(const QString &programDirectory)
 {
-    std::promise<Reads> answers;
-    m_pending = answers.get_future();
-    m_thread = std::thread([programDirectory, answers = std::move(answers),
-                            owner = QThread::currentThread()]() mutable {
-        try {
-            answers.set_value(readAll(programDirectory, owner));
-        } catch (...) {
-            answers.set_exception(std::current_exception());
-        }
-    });
+    if (programDirectory.isEmpty())
+        return;
+    // Asked first, so that this thread, not a reading one, is the one Qt takes as its main
+    // thread when the application object doesn't exist yet.
+    QThread *const owner = QThread::currentThread();
+
+    std::promise<QString> firstMemoPath;
+    std::future<QString> memoPath = firstMemoPath.get_future();
+    std::future<bool> started = m_applicationStarted.emplace().get_future();
+    m_listThread = runAnswering(
+        m_pendingList, [programDirectory, firstMemoPath = std::move(firstMemoPath)]() mutable {
+            return readList(programDirectory, firstMemoPath);
+        });
+    m_memoThread = runAnswering(
+        m_pendingMemo,
+        [memoPath = std::move(memoPath), started = std::move(started), owner]() mutable {
+            const QString path = memoPath.get();
+            return started.get() ? readMemo(path, owner) : MemoRead();
+        });
+    if (QCoreApplication::instance())
+        applicationStarted();
 }
 
 StartUpReader::~StartUpReader()
@@ -26,53 +58,79 @@ StartUpReader::~StartUpReader()
     finish();
 }
 
-StartUpReader::Reads StartUpReader::readAll(const QString &programDirectory, QThread *owner)
+StartUpReader::ListRead StartUpReader::readList(const QString &programDirectory,
+                                                std::promise<QString> &firstMemoPath)
 {
-    Reads reads;
-    reads.listFile = StorageLocations::listFile(programDirectory);
-    if (!FileSystem::fileExists(reads.listFile))
-        return reads;
-    try {
-        reads.list = ListFile::read(reads.listFile);
-    } catch (...) {
-        reads.listFailure = std::current_exception();
-        return reads;
+    ListRead read;
+    read.listFile = StorageLocations::listFile(programDirectory);
+    std::optional<QByteArray> bytes;
+    QString memoPath;
+    if (FileSystem::fileExists(read.listFile)) {
+        // A failure is left to the read when asked for: this may run before the application
+        // has set the user's language, which the failure's message is in.
+        try {
+            bytes = FileSystem::readWholeFile(read.listFile);
+        } catch (const PlatformError &) {
+        }
+        const QString memoFolder = StorageLocations::memoFolder(programDirectory);
+        if (bytes && FileSystem::directoryExists(memoFolder)) {
+            if (const std::optional<QString> first = ListFile::firstEntry(*bytes))
+                memoPath = MemoFolder::memoPath(memoFolder, *first);
+        }
     }
+    // The memo thread waits for this: the empty path when there is no memo to read.
+    firstMemoPath.set_value(memoPath);
 
-    const QString memoFolder = StorageLocations::memoFolder(programDirectory);
-    if (reads.list->entries.isEmpty() || !FileSystem::directoryExists(memoFolder))
-        return reads;
-    reads.memoPath = MemoFolder::memoPath(memoFolder, reads.list->entries.constFirst());
-    try {
-        const QByteArray bytes = FileSystem::readWholeFile(reads.memoPath);
-        reads.memoStamp = FileStamp::of(bytes);
-        reads.memo = MemoDocument::read(bytes);
-        // Only this thread may hand the document to the one that shows it.
-        reads.memo->document->moveToThread(owner);
-    } catch (...) {
-        reads.memo.reset();
-        reads.memoFailure = std::current_exception();
+    if (bytes) {
+        read.list = ListFile::parse(*bytes);
+        read.list->bytes = std::move(*bytes);
     }
-    return reads;
+    return read;
 }
 
-StartUpReader::Reads &StartUpReader::reads()
+StartUpReader::MemoRead StartUpReader::readMemo(const QString &memoPath, QThread *owner)
 {
-    if (m_pending.valid())
-        m_reads = m_pending.get();
-    if (!m_reads)
-        m_reads.emplace();
-    return *m_reads;
+    MemoRead read;
+    if (memoPath.isEmpty())
+        return read;
+    read.memoPath = memoPath;
+    try {
+        const QByteArray bytes = FileSystem::readWholeFile(memoPath);
+        read.stamp = FileStamp::of(bytes);
+        read.memo = MemoDocument::read(bytes);
+        // Only this thread may hand the document to the one that shows it.
+        read.memo->document->moveToThread(owner);
+    } catch (...) {
+        read.memo.reset();
+        read.failure = std::current_exception();
+    }
+    return read;
+}
+
+StartUpReader::ListRead &StartUpReader::listRead()
+{
+    if (m_pendingList.valid())
+        m_list = m_pendingList.get();
+    if (!m_list)
+        m_list.emplace();
+    return *m_list;
+}
+
+StartUpReader::MemoRead &StartUpReader::memoRead()
+{
+    if (m_pendingMemo.valid())
+        m_memo = m_pendingMemo.get();
+    if (!m_memo)
+        m_memo.emplace();
+    return *m_memo;
 }
 
 ListFile::Content StartUpReader::list(const QString &listFile)
 {
-    Reads &done = reads();
+    ListRead &done = listRead();
     if (done.listFile != listFile)
         return ListFile::read(listFile);
     done.listFile.clear();
-    if (done.listFailure)
-        std::rethrow_exception(std::exchange(done.listFailure, nullptr));
     if (!done.list)
         return ListFile::read(listFile);
     return *std::exchange(done.list, std::nullopt);
@@ -80,7 +138,7 @@ ListFile::Content StartUpReader::list(const QString &listFile)
 
 MemoDocument StartUpReader::memo(const QString &memoPath, FileStamp *stamp)
 {
-    Reads &done = reads();
+    MemoRead &done = memoRead();
     if (done.memoPath != memoPath) {
         const QByteArray bytes = FileSystem::readWholeFile(memoPath);
         if (stamp)
@@ -88,17 +146,35 @@ MemoDocument StartUpReader::memo(const QString &memoPath, FileStamp *stamp)
         return MemoDocument::read(bytes);
     }
     done.memoPath.clear();
-    if (done.memoFailure)
-        std::rethrow_exception(std::exchange(done.memoFailure, nullptr));
+    if (done.failure)
+        std::rethrow_exception(std::exchange(done.failure, nullptr));
     if (stamp)
-        *stamp = done.memoStamp;
+        *stamp = done.stamp;
     return *std::exchange(done.memo, std::nullopt);
+}
+
+void StartUpReader::applicationStarted()
+{
+    releaseMemoThread(true);
+}
+
+void StartUpReader::releaseMemoThread(bool applicationStarted)
+{
+    if (m_applicationStarted) {
+        m_applicationStarted->set_value(applicationStarted);
+        m_applicationStarted.reset();
+    }
 }
 
 void StartUpReader::finish()
 {
-    if (m_thread.joinable())
-        m_thread.join();
-    m_pending = {};
-    m_reads.reset();
+    releaseMemoThread(false);
+    for (std::thread *thread : {&m_listThread, &m_memoThread}) {
+        if (thread->joinable())
+            thread->join();
+    }
+    m_pendingList = {};
+    m_pendingMemo = {};
+    m_list.reset();
+    m_memo.reset();
 }

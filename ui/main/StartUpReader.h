@@ -11,16 +11,21 @@
 #include <optional>
 #include <thread>
 
-// The start-up load's two reads, the list file and the first memo in it, begun on a thread
-// of their own as soon as the main window starts being built, so that the disk and the RTF
-// parse overlap building the window. Each answer is what reading the file then and there
-// gives, a failure included, and is given once; a read the thread did not do (another path,
-// no list file or no memo folder when it looked) is done when it is asked for.
+class QThread;
+
+// The start-up load's two reads, the list file and the first memo in it, begun on threads of
+// their own as soon as the program starts, so that the disk and the parsing overlap setting
+// up Qt and building the window. The memo is read as soon as the list's first line names it,
+// beside the parse of the rest of the list. Each answer is what reading the file then and
+// there gives and is given once; a read the threads did not do (another path, no list file or
+// no memo folder when they looked, a list file they could not read) is done when it is asked
+// for, so that its failure is reported as any other.
 class StartUpReader
 {
 public:
+    // An empty directory begins no reads: every answer is read when asked for.
     explicit StartUpReader(const QString &programDirectory);
-    // Waits for the thread.
+    // Waits for the threads.
     ~StartUpReader();
 
     // As ListFile::read. Throws PlatformError.
@@ -28,27 +33,40 @@ public:
     // As MemoDocument::read of the file's bytes; the document belongs to the calling thread.
     // stamp, when given, receives the stamp of the bytes read. Throws PlatformError.
     MemoDocument memo(const QString &memoPath, FileStamp *stamp = nullptr);
+    // To be called once the application object exists, when this was made before it: the
+    // memo's document takes the application's font, so the memo is read only from then on.
+    void applicationStarted();
     // Drops what was not asked for; every later answer is read when asked for.
     void finish();
 
 private:
-    struct Reads
+    struct ListRead
     {
         QString listFile;
         std::optional<ListFile::Content> list;
-        std::exception_ptr listFailure;
+    };
+    struct MemoRead
+    {
         QString memoPath;
         std::optional<MemoDocument> memo;
-        FileStamp memoStamp;
-        std::exception_ptr memoFailure;
+        FileStamp stamp;
+        std::exception_ptr failure;
     };
 
-    static Reads readAll(const QString &programDirectory, QThread *owner);
-    Reads &reads();
+    static ListRead readList(const QString &programDirectory, std::promise<QString> &firstMemoPath);
+    static MemoRead readMemo(const QString &memoPath, QThread *owner);
+    void releaseMemoThread(bool applicationStarted);
+    ListRead &listRead();
+    MemoRead &memoRead();
 
-    // The answers are taken as soon as the thread has them; the thread itself is joined
+    // The answers are taken as soon as a thread has them; the threads themselves are joined
     // only when the reads are finished.
-    std::future<Reads> m_pending;
-    std::thread m_thread;
-    std::optional<Reads> m_reads;
+    std::future<ListRead> m_pendingList;
+    std::future<MemoRead> m_pendingMemo;
+    std::thread m_listThread;
+    std::thread m_memoThread;
+    // Tells the memo thread whether the application started (or that it never will).
+    std::optional<std::promise<bool>> m_applicationStarted;
+    std::optional<ListRead> m_list;
+    std::optional<MemoRead> m_memo;
 };
