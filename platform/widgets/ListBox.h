@@ -13,6 +13,13 @@
 // are tamed: a Ctrl+click on the selected entry picks it again instead of deselecting it,
 // and a press on the empty space below the entries changes nothing. A right press never
 // moves the selection either, so the context menu acts on the selected entry.
+//
+// Every entry has the same height and the list's width, so where an entry is drawn follows
+// from its row. The list places, paints, hits and scrolls its entries by that arithmetic
+// instead of the list view's own layout, which sets out every row again at each change: a
+// list of a hundred thousand titles then costs no more to change or show than a short one.
+// It looks, scrolls, moves its current entry and speaks to a screen reader exactly as the
+// list view does, one entry per scroll step.
 class ListBox : public QListView
 {
     Q_OBJECT
@@ -45,6 +52,11 @@ public:
     // Where the entry is drawn, in the viewport's coordinates.
     QRect entryRect(int index) const;
 
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void doItemsLayout() override;
+
 signals:
     void picked(int index);
 
@@ -57,7 +69,27 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
 
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected,
+                          const QItemSelection &deselected) override;
+
 private:
+    // The row at a height in the viewport; -1 above the first entry, count() or more below the
+    // last.
+    int rowAt(int y) const;
+    // Entries wholly in view at once.
+    int rowsPerPage() const;
+
     static QMouseEvent withoutSelectionModifiers(const QMouseEvent &event, QPointF position);
     int currentRow() const { return currentIndex().row(); }
     void clearSelectionAndCurrent();
@@ -72,4 +104,6 @@ private:
     bool m_inPress = false;
     bool m_leftHeld = false;
     QPointF m_pressPos;
+    // The entry under the mouse, drawn as such.
+    QPersistentModelIndex m_hovered;
 };

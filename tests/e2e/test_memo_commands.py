@@ -3,7 +3,9 @@ the real file dialogs; the files on disk say what happened."""
 
 import os
 
-from harness import ProgramTest, rich_edit_rtf, wait_until
+import pyatspi
+
+from harness import ProgramTest, name, rich_edit_rtf, role, wait_until
 
 TITLES = ["朝の会議", "買い物", "読書メモ"]
 BODIES = {"朝の会議": ["議題は予算"], "買い物": ["牛乳", "卵"], "読書メモ": ["三章まで"]}
@@ -35,6 +37,29 @@ class MemoCommands(ProgramTest):
         before = p.editor_text()
         p.type_text(ascii_text)
         self.wait_editor(before + ascii_text)
+
+    def test_keys_in_the_list_name_each_entry_to_a_screen_reader(self):
+        """A screen reader follows the list's keys: each entry reached is the one that takes
+        the focus, by its own name."""
+        p = self.program
+        p.start()
+        heard = []
+
+        def on_focus(event):
+            if event.detail1 and role(event.source) == "list item":
+                heard.append(name(event.source))
+
+        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        try:
+            p.pick(TITLES[0])
+            for key, title in (("Down", TITLES[1]), ("End", TITLES[2]), ("Home", TITLES[0])):
+                heard.clear()
+                p.keys(key)
+                wait_until(lambda: p.memo_list() and heard and heard[-1] == title,
+                           what="the screen reader to hear %r" % title)
+                self.assertEqual(p.selected_titles(), [title])
+        finally:
+            pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
 
     def test_save_switch_with_and_without_saving_then_delete(self):
         p = self.program

@@ -1,7 +1,9 @@
 #include "platform/widgets/ListBox.h"
+#include "platform/widgets/ListBoxItemDelegate.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 
 #include <functional>
@@ -39,6 +41,62 @@ QList<int> picksOf(const QSignalSpy &spy)
     return rows;
 }
 
+// A stock list view set up as the memo list is: what the list must look and behave like.
+class PlainList : public QListView
+{
+public:
+    explicit PlainList(const QStringList &entries)
+    {
+        setModel(new QStringListModel(entries, this));
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setUniformItemSizes(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTextElideMode(Qt::ElideNone);
+        setItemDelegate(new ListBoxItemDelegate(ListBox::ItemHeight, this));
+    }
+};
+
+// What a view shows and answers, to be compared between two views.
+struct Looks
+{
+    int scrollValue, scrollMaximum, pageStep, current;
+    QList<QRect> rects;
+    QList<int> rowsAt;
+    QImage picture;
+
+    static Looks of(QListView &view)
+    {
+        Looks looks;
+        looks.scrollValue = view.verticalScrollBar()->value();
+        looks.scrollMaximum = view.verticalScrollBar()->maximum();
+        looks.pageStep = view.verticalScrollBar()->pageStep();
+        looks.current = view.currentIndex().row();
+        const int count = view.model()->rowCount();
+        for (int row : {0, 1, count / 2, count - 2, count - 1, count}) {
+            looks.rects.append(view.visualRect(view.model()->index(row, 0)));
+        }
+        const int width = view.viewport()->width();
+        for (int y = -3; y < view.viewport()->height() + 3; y += 4) {
+            for (int x : {-1, 0, width / 2, width - 1, width})
+                looks.rowsAt.append(view.indexAt({x, y}).row());
+        }
+        looks.picture = view.grab().toImage();
+        return looks;
+    }
+    bool operator==(const Looks &) const = default;
+};
+
+char *toString(const Looks &looks)
+{
+    return qstrdup(QByteArray("scroll %1/%2 page %3 current %4")
+                       .replace("%1", QByteArray::number(looks.scrollValue))
+                       .replace("%2", QByteArray::number(looks.scrollMaximum))
+                       .replace("%3", QByteArray::number(looks.pageStep))
+                       .replace("%4", QByteArray::number(looks.current))
+                       .constData());
+}
+
 } // namespace
 
 class TestListBox : public QObject
@@ -50,6 +108,8 @@ private slots:
     void picksOnlyForTheUser();
     void entriesHaveTheFixedHeight();
     void longTitleIsCutWithoutAHorizontalScrollBar();
+    void drawsScrollsAndMovesAsAListView_data();
+    void drawsScrollsAndMovesAsAListView();
 };
 
 void TestListBox::picksOnlyForTheUser_data()
@@ -189,6 +249,81 @@ void TestListBox::longTitleIsCutWithoutAHorizontalScrollBar()
     QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
     QCOMPARE(list.entryRect(1).left(), 0);
     QCOMPARE(list.entryRect(1).width(), list.viewport()->width());
+}
+
+void TestListBox::drawsScrollsAndMovesAsAListView_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("a few entries") << 4;
+    QTest::newRow("exactly a page") << 11;
+    QTest::newRow("one more than a page") << 12;
+    QTest::newRow("many pages") << 300;
+}
+
+void TestListBox::drawsScrollsAndMovesAsAListView()
+{
+    QFETCH(int, count);
+    QStringList entries;
+    for (int k = 0; k < count; ++k)
+        entries.append(u"メモ %1"_s.arg(k));
+
+    // Side by side in one window, so that each has the focus in an active window in turn.
+    QWidget window;
+    auto *plain = new PlainList(entries);
+    auto *list = new ListBox;
+    list->setEntries(entries);
+    QList<QListView *> views {plain, list};
+    for (QListView *view : views) {
+        view->setParent(&window);
+        view->setGeometry(views.indexOf(view) * 200, 0, 188, 153);
+    }
+    window.resize(400, 160);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The memo list starts with nothing current; so does the plain view here.
+    plain->selectionModel()->clear();
+    QCOMPARE(list->viewport()->height() / ListBox::ItemHeight, 11);
+    QCOMPARE(Looks::of(*list), Looks::of(*plain));
+
+    // Each key from entries all over the list, and each way of scrolling an entry into view
+    // from either end: the same entry current, the same rows in view, the same picture.
+    const QList<int> rows {0, 1, 5, count / 2, count - 6, count - 2, count - 1};
+    for (int row : rows) {
+        if (row < 0 || row >= count)
+            continue;
+        for (Qt::Key pressed : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp,
+                                Qt::Key_Home, Qt::Key_End, Qt::Key_Right}) {
+            QList<Looks> looks;
+            for (QListView *view : views) {
+                view->setFocus();
+                view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
+                                                        QItemSelectionModel::ClearAndSelect);
+                QTest::keyClick(view, pressed);
+                looks.append(Looks::of(*view));
+            }
+            QVERIFY2(looks.at(1) == looks.at(0),
+                     qPrintable(u"key %1 from row %2"_s.arg(pressed).arg(row)));
+        }
+        for (QAbstractItemView::ScrollHint hint :
+             {QAbstractItemView::EnsureVisible, QAbstractItemView::PositionAtTop,
+              QAbstractItemView::PositionAtBottom, QAbstractItemView::PositionAtCenter}) {
+            for (bool fromTheEnd : {false, true}) {
+                QList<Looks> looks;
+                for (QListView *view : views) {
+                    view->setFocus();
+                    QScrollBar *bar = view->verticalScrollBar();
+                    bar->setValue(fromTheEnd ? bar->maximum() : 0);
+                    view->scrollTo(view->model()->index(row, 0), hint);
+                    looks.append(Looks::of(*view));
+                }
+                QVERIFY2(looks.at(1) == looks.at(0),
+                         qPrintable(u"hint %1 to row %2 from the %3"_s.arg(hint).arg(row).arg(
+                             fromTheEnd ? u"end"_s : u"start"_s)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestListBox)
