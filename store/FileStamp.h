@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <cstddef>
 
@@ -9,8 +11,24 @@
 class FileStamp
 {
 public:
+    // The stamp of bytes taken in pieces of any size: the same as of() of them all at once.
+    class Builder
+    {
+    public:
+        void add(QByteArrayView piece);
+        FileStamp stamp() const;
+
+    private:
+        size_t m_hash = 0x5bd1e995;
+        qsizetype m_size = 0;
+        // The start of a block not yet hashed.
+        QByteArray m_pending;
+    };
+
     FileStamp() = default;
     static FileStamp of(QByteArrayView bytes);
+    // The stamp of the file as it is now, read a piece at a time. Throws PlatformError.
+    static FileStamp ofFile(const QString &path);
 
     bool isFile() const { return m_isFile; }
 

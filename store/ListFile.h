@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/text/TextEncoding.h"
+#include "store/FileStamp.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The list file: one memo title per line, CR LF after every line, in code page 932 or in
@@ -17,7 +19,7 @@ struct Content
 {
     QStringList entries;
     TextEncoding encoding = TextEncoding::Ansi; // detected by the read, remembered by the list
-    QByteArray bytes; // the file as read; parse() leaves it empty
+    FileStamp stamp; // the file as read; parse() leaves it no file
 };
 
 // The bytes of a list, the encoding they are in, and where each line ends in them.
@@ -29,9 +31,6 @@ struct Serialized
 };
 
 Content parse(QByteArrayView bytes);
-// The list's first title, as parse() gives it, read no further than its line; none for an
-// empty list.
-std::optional<QString> firstEntry(QByteArrayView bytes);
 // The bytes written for the entries in the remembered encoding (code page 932 when none).
 // When that encoding can't hold every title, the list is written in UTF-8 with its mark,
 // and the result says so, so that later writes keep it.
@@ -39,6 +38,9 @@ Serialized serialize(const QStringList &entries, std::optional<TextEncoding> rem
 // Appends the lines of the entries [from, to) in the list's encoding, and where each ends.
 void appendLines(Serialized &list, const QStringList &entries, qsizetype from, qsizetype to);
 
-Content read(const QString &path);
+// Told the list's first title as soon as it has been read.
+using FirstEntryRead = std::function<void(const QString &title)>;
+// The list file as parse() gives it, read and parsed a piece at a time. Throws PlatformError.
+Content read(const QString &path, const FirstEntryRead &firstEntryRead = {});
 
 } // namespace ListFile

@@ -34,18 +34,17 @@ ListFileWriter::ListFileWriter(const QString &path, ListFile::Content read)
     : m_path(path)
     , m_encoding(read.encoding)
     , m_entries(std::move(read.entries))
-    , m_bytes(std::move(read.bytes))
+    , m_readStamp(read.stamp)
 {
-    // A file read as empty is still a file seen.
-    if (m_bytes.isNull())
-        m_bytes = QByteArray("");
 }
 
 QStringList ListFileWriter::write(const QStringList &entries)
 {
     QStringList merged = entries;
     try {
-        const bool asKnown = !m_bytes.isNull() && FileSystem::fileHolds(m_path, m_bytes);
+        const bool asKnown = m_written
+            ? FileSystem::fileHolds(m_path, m_bytes)
+            : m_readStamp.isFile() && FileStamp::ofFile(m_path) == m_readStamp;
         if (!asKnown && FileSystem::fileExists(m_path))
             merged = ListMerge::merge(m_entries, ListFile::read(m_path).entries, entries);
     } catch (const PlatformError &) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/TextEncoding.h"
+#include "store/FileStamp.h"
 #include "store/ListFile.h"
 
 #include <QByteArray>
@@ -45,10 +46,12 @@ private:
     QString m_path;
     std::optional<TextEncoding> m_encoding;
     QStringList m_entries;
-    // The file's bytes as last read or written; null when no file was seen.
-    QByteArray m_bytes;
-    // Set when m_bytes are this program's own write of m_entries: then m_lineEnds holds the
-    // end of each line. Bytes read may differ from what a write of the same entries makes.
+    // The file as read, when it was read and not yet written; no file when none was seen.
+    FileStamp m_readStamp;
+    // Set once this program wrote m_entries: m_bytes are then the file's bytes and m_lineEnds
+    // the end of each line in them. Bytes read may differ from what a write of the same
+    // entries makes, and are not kept.
     bool m_written = false;
+    QByteArray m_bytes;
     QList<qsizetype> m_lineEnds;
 };

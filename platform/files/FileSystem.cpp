@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -99,37 +100,42 @@ bool createPrivateFolder(const QByteArray &nativePath)
 
 // POSIX rather than QFile: the reason text needs the errno of the failing call, which
 // QFile keeps only as an English sentence.
-QByteArray readWholeFile(const QString &path)
+void readPieces(const QString &path, const PieceReader &take)
 {
     const QByteArray nativePath = QFile::encodeName(path);
     const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw PlatformError(openErrorMessage(path, missingCause(nativePath, errno)));
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
 
     struct stat status;
     const int cause = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
-    if (cause != 0) {
-        ::close(fd);
+    if (cause != 0)
         throw PlatformError(openErrorMessage(path, cause));
-    }
 
-    QByteArray bytes;
-    if (S_ISREG(status.st_mode))
-        bytes.reserve(status.st_size);
-    char chunk[65536];
+    const qsizetype size = S_ISREG(status.st_mode) ? qsizetype(status.st_size) : 0;
+    char piece[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        const ssize_t got = ::read(fd, piece, sizeof piece);
         if (got == 0)
             break;
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            ::close(fd);
             throw PlatformError(ErrorTexts::streamReadFailed());
         }
-        bytes.append(chunk, got);
+        take(QByteArrayView(piece, got), size);
     }
-    ::close(fd);
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    QByteArray bytes;
+    readPieces(path, [&bytes](QByteArrayView piece, qsizetype fileSize) {
+        if (bytes.isNull())
+            bytes.reserve(fileSize);
+        bytes.append(piece);
+    });
     return bytes;
 }
 

@@ -4,12 +4,19 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 // Whole-file reads and writes, file and folder tests, as the program's platform offers them.
 // Reads and writes throw PlatformError with the platform's message.
 namespace FileSystem {
 
 // "ファイル %s は開けません。 %s " when the file can't be opened or read.
 QByteArray readWholeFile(const QString &path);
+// Takes each piece of a file as it is read, with the file's size as found when it was opened.
+using PieceReader = std::function<void(QByteArrayView piece, qsizetype fileSize)>;
+// Reads the file from its start to its end a piece at a time, keeping none of it: a long file
+// is taken in without a copy of it all. Throws as readWholeFile.
+void readPieces(const QString &path, const PieceReader &take);
 // True when the file can be read and holds exactly these bytes. Reads no further than the
 // first difference and keeps no copy: a cheap test of whether a file is still as written.
 bool fileHolds(const QString &path, QByteArrayView bytes);

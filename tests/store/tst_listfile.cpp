@@ -97,6 +97,21 @@ void TestListFile::parse_data()
         << hex("fffe61000d000a0062000a00") << QStringList {u"a"_s, u"b"_s} << TextEncoding::Utf16LE;
     QTest::newRow("UTF-16BE メ⏎") << hex("feff30e1000d000a") << QStringList {u"メ"_s}
                                   << TextEncoding::Utf16BE;
+
+    // Read in pieces of 64 KiB: a line across a piece's end, CR LF split by it, a lone CR
+    // before it and a blank line after it.
+    constexpr qsizetype Piece = 64 * 1024;
+    const QByteArray line(Piece - 1, 'a');
+    QTest::newRow("CR LF split between pieces")
+        << line + "\r\nb\r\n"
+        << QStringList {QString::fromLatin1(line), u"b"_s} << ansi;
+    QTest::newRow("a line across two pieces") << QByteArray(Piece + 10, 'a') + "\r\n"
+                                              << QStringList {QString(Piece + 10, u'a')} << ansi;
+    QTest::newRow("lone CR ending a piece, blank line after")
+        << line + "\r\rc" << QStringList {QString::fromLatin1(line), QString(), u"c"_s} << ansi;
+    QTest::newRow("UTF-8 with a mark, longer than a piece")
+        << hex("efbbbf") + QByteArray(Piece, 'u') + "\r\nv"
+        << QStringList {QString(Piece, u'u'), u"v"_s} << TextEncoding::Utf8;
 }
 
 void TestListFile::parse()
@@ -109,9 +124,20 @@ void TestListFile::parse()
 
     QCOMPARE(content.entries, entries);
     QCOMPARE(content.encoding, encoding);
-    // The first title alone, read as the whole list reads it.
-    QCOMPARE(ListFile::firstEntry(bytes),
-             entries.isEmpty() ? std::nullopt : std::optional(entries.constFirst()));
+
+    // Read from a file a piece at a time, the list is the same, its first title is told once
+    // and its stamp is that of the bytes.
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    const QString path = tmp.filePath(u"list"_s);
+    put(path, bytes);
+    QStringList told;
+    const ListFile::Content read
+        = ListFile::read(path, [&told](const QString &first) { told.append(first); });
+    QCOMPARE(read.entries, entries);
+    QCOMPARE(read.encoding, encoding);
+    QCOMPARE(told, entries.mid(0, 1));
+    QVERIFY(read.stamp == FileStamp::of(bytes));
 }
 
 void TestListFile::serialize_data()

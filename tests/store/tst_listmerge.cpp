@@ -172,7 +172,7 @@ void TestListMerge::writeMerged()
     }
     ListFileWriter list = knownBytes.isNull()
         ? ListFileWriter(path)
-        : ListFileWriter(path, ListFile::Content {known, knownEncoding, knownBytes});
+        : ListFileWriter(path, ListFile::Content {known, knownEncoding, FileStamp::of(knownBytes)});
 
     QCOMPARE(list.write(ours), written);
 

@@ -63,28 +63,25 @@ StartUpReader::ListRead StartUpReader::readList(const QString &programDirectory,
 {
     ListRead read;
     read.listFile = StorageLocations::listFile(programDirectory);
-    std::optional<QByteArray> bytes;
-    QString memoPath;
+    const QString memoFolder = StorageLocations::memoFolder(programDirectory);
+    bool named = false;
+    // The memo thread waits for this: the empty path when there is no memo to read.
+    const auto nameMemo = [&](const QString &path) {
+        if (!std::exchange(named, true))
+            firstMemoPath.set_value(path);
+    };
     if (FileSystem::fileExists(read.listFile)) {
         // A failure is left to the read when asked for: this may run before the application
         // has set the user's language, which the failure's message is in.
         try {
-            bytes = FileSystem::readWholeFile(read.listFile);
+            read.list = ListFile::read(read.listFile, [&](const QString &first) {
+                if (FileSystem::directoryExists(memoFolder))
+                    nameMemo(MemoFolder::memoPath(memoFolder, first));
+            });
         } catch (const PlatformError &) {
         }
-        const QString memoFolder = StorageLocations::memoFolder(programDirectory);
-        if (bytes && FileSystem::directoryExists(memoFolder)) {
-            if (const std::optional<QString> first = ListFile::firstEntry(*bytes))
-                memoPath = MemoFolder::memoPath(memoFolder, *first);
-        }
     }
-    // The memo thread waits for this: the empty path when there is no memo to read.
-    firstMemoPath.set_value(memoPath);
-
-    if (bytes) {
-        read.list = ListFile::parse(*bytes);
-        read.list->bytes = std::move(*bytes);
-    }
+    nameMemo(QString());
     return read;
 }
 
