@@ -379,6 +379,7 @@ bool ListBox::viewportEvent(QEvent *event)
         m_hovered = indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
         break;
     case QEvent::HoverLeave:
+    case QEvent::Leave:
         m_hovered = QPersistentModelIndex();
         break;
     default:
@@ -449,6 +450,7 @@ void ListBox::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    m_hovered = indexAt(event->position().toPoint());
     QListView::mouseMoveEvent(event);
 }
 

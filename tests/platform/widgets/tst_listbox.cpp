@@ -1,6 +1,8 @@
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/ListBoxItemDelegate.h"
 
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -54,6 +56,20 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTextElideMode(Qt::ElideNone);
         setItemDelegate(new ListBoxItemDelegate(ListBox::ItemHeight, this));
+    }
+};
+
+// Marks the entry under the mouse, as some desktops' styles do.
+class HoverStyle : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelItemViewItem && option->state.testFlag(State_MouseOver))
+            painter->fillRect(option->rect, Qt::magenta);
+        else
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
 
@@ -274,7 +290,10 @@ void TestListBox::drawsScrollsAndMovesAsAListView()
     auto *list = new ListBox;
     list->setEntries(entries);
     QList<QListView *> views {plain, list};
+    HoverStyle style;
     for (QListView *view : views) {
+        view->setStyle(&style);
+        view->viewport()->setAttribute(Qt::WA_Hover);
         view->setParent(&window);
         view->setGeometry(views.indexOf(view) * 200, 0, 188, 153);
     }
@@ -286,6 +305,14 @@ void TestListBox::drawsScrollsAndMovesAsAListView()
     plain->selectionModel()->clear();
     QCOMPARE(list->viewport()->height() / ListBox::ItemHeight, 11);
     QCOMPARE(Looks::of(*list), Looks::of(*plain));
+    // The entry under the mouse.
+    QList<Looks> hovered;
+    for (QListView *view : views) {
+        QTest::mouseMove(view->viewport(), QPoint(20, ListBox::ItemHeight + 3));
+        hovered.append(Looks::of(*view));
+    }
+    QCOMPARE(hovered.at(1), hovered.at(0));
+    QTest::mouseMove(&window, QPoint(195, 100));
 
     // Each key from entries all over the list, and each way of scrolling an entry into view
     // from either end: the same entry current, the same rows in view, the same picture.
