@@ -16,6 +16,26 @@ bool sameEntry(const QString &a, const QString &b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
+// How many entries at the start and at the end of a list are still the known ones.
+struct UnchangedEnds
+{
+    qsizetype head = 0;
+    qsizetype tail = 0;
+};
+
+UnchangedEnds unchangedEnds(const QStringList &known, const QStringList &entries)
+{
+    const qsizetype shorter = std::min(known.size(), entries.size());
+    UnchangedEnds ends;
+    while (ends.head < shorter && sameEntry(known.at(ends.head), entries.at(ends.head)))
+        ++ends.head;
+    while (ends.tail < shorter - ends.head
+           && sameEntry(known.at(known.size() - 1 - ends.tail),
+                        entries.at(entries.size() - 1 - ends.tail)))
+        ++ends.tail;
+    return ends;
+}
+
 bool canEncode(const QStringList &entries, qsizetype from, qsizetype to, TextEncoding encoding)
 {
     return std::all_of(
@@ -51,33 +71,35 @@ QStringList ListFileWriter::write(const QStringList &entries)
         // Unreadable now: nothing to merge with, the file is written over as always.
     }
 
-    ListFile::Serialized serialized = serialize(merged);
+    const UnchangedEnds ends = unchangedEnds(m_entries, merged);
+    ListFile::Serialized serialized = serialize(merged, ends.head, ends.tail);
     FileSystem::writeWholeFile(m_path, serialized.bytes);
 
     if (serialized.encoding != m_encoding.value_or(TextEncoding::Ansi))
         m_encoding = serialized.encoding;
-    m_entries = merged;
+    // The known entries take the change in place rather than share the caller's list: a list
+    // shared would be copied whole at the caller's next change, and dropped whole here at the
+    // next write.
+    const qsizetype changedBefore = m_entries.size() - ends.head - ends.tail;
+    const qsizetype changedAfter = merged.size() - ends.head - ends.tail;
+    if (changedBefore > changedAfter)
+        m_entries.remove(ends.head + changedAfter, changedBefore - changedAfter);
+    else
+        m_entries.insert(ends.head + changedBefore, changedAfter - changedBefore, QString());
+    for (qsizetype i = ends.head; i < ends.head + changedAfter; ++i)
+        m_entries[i] = merged.at(i);
     m_bytes = std::move(serialized.bytes);
     m_lineEnds = std::move(serialized.lineEnds);
     m_written = true;
     return merged;
 }
 
-ListFile::Serialized ListFileWriter::serialize(const QStringList &entries) const
+ListFile::Serialized ListFileWriter::serialize(const QStringList &entries, qsizetype head,
+                                               qsizetype tail) const
 {
     const TextEncoding encoding = m_encoding.value_or(TextEncoding::Ansi);
     if (m_written) {
-        // The entries at the start and at the end that are still the ones written last.
         const qsizetype known = m_entries.size();
-        const qsizetype shorter = std::min(known, entries.size());
-        qsizetype head = 0;
-        while (head < shorter && sameEntry(m_entries.at(head), entries.at(head)))
-            ++head;
-        qsizetype tail = 0;
-        while (tail < shorter - head
-               && sameEntry(m_entries.at(known - 1 - tail), entries.at(entries.size() - 1 - tail)))
-            ++tail;
-
         // Those lines are copied; the ones between are encoded, unless one of them needs
         // another encoding and with it the whole list.
         if (canEncode(entries, head, entries.size() - tail, encoding)) {

@@ -40,8 +40,10 @@ public:
     QStringList write(const QStringList &entries);
 
 private:
-    // The bytes for the entries, and where each line ends in them.
-    ListFile::Serialized serialize(const QStringList &entries) const;
+    // The bytes for the entries, and where each line ends in them; head entries at the start
+    // and tail ones at the end are still the known ones.
+    ListFile::Serialized serialize(const QStringList &entries, qsizetype head,
+                                   qsizetype tail) const;
 
     QString m_path;
     std::optional<TextEncoding> m_encoding;

@@ -258,6 +258,12 @@ void TestListFile::rewriteAfterChanges_data()
         << manyBytes
         << QList {with(many, 0, u"先頭"_s), without(many, 0), without(many, 25),
                   moved(without(many, 25), 3, 40), many};
+    QStringList tenMore = many;
+    for (int n = 0; n < 10; ++n)
+        tenMore.insert(20, u"追加 %1"_s.arg(n));
+    const QStringList twentyFewer = many.mid(0, 15) + many.mid(35);
+    QTest::newRow("932: many titles at once in the middle, in and out")
+        << manyBytes << QList {tenMore, twentyFewer, tenMore, many};
     QTest::newRow("no file: from nothing to a list and back")
         << QByteArray() << QList {QStringList(), many, QStringList(), QStringList {u"a"_s}};
     QTest::newRow("the same title over and over") << QByteArray()
