@@ -3,9 +3,15 @@
 // and the move of the last entry up, each with the list file written as the command writes
 // it and the window painted afterwards. The long list has PENNROY_BENCH_MEMOS titles (ten
 // thousand unless asked).
+//
+// Beside them, what every list write costs whatever the command: the file replaced whole and
+// flushed to the disk, so that a crash leaves the old list or the new one, and the test that
+// the file is still the one last written, which reads it.
 
+#include "platform/files/FileSystem.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/ListBox.h"
+#include "store/ListFile.h"
 #include "tests/support/ProgramWindows.h"
 #include "ui/UiTexts.h"
 
@@ -132,6 +138,20 @@ void moveLastUp(benchmark::State &state)
     }
 }
 
+// The list file of count titles written as every list write writes it, and then tested as
+// the next write tests it.
+void replaceListFile(benchmark::State &state)
+{
+    const ScaleFolder scale(int(state.range(0)), ScaleFolder::Memos::Ends);
+    const QString path = scale.folder().listFile();
+    const QByteArray bytes = ListFile::serialize(scale.titles(), std::nullopt).bytes;
+    for (auto _ : state) {
+        FileSystem::writeWholeFile(path, bytes);
+        if (!FileSystem::fileHolds(path, bytes))
+            state.SkipWithError("the list file does not hold what was written");
+    }
+}
+
 void printRatios(const RatioReporter &reporter)
 {
     std::printf("\n%d titles against %d\n", LongList, ShortList);
@@ -143,6 +163,19 @@ void printRatios(const RatioReporter &reporter)
         const double longTime = time(command, LongList);
         if (shortTime > 0 && longTime > 0)
             std::printf("%-14s %6.2fx (<= 2)\n", command, longTime / shortTime);
+    }
+    // How much of a long list's command its list write takes, set against the short
+    // commands: above 2 the write alone keeps a command from its goal.
+    const double shortReplace = time("replaceListFile", ShortList);
+    const double longReplace = time("replaceListFile", LongList);
+    if (shortReplace > 0 && longReplace > 0) {
+        std::printf("%-14s %6.2fx\n", "list write", longReplace / shortReplace);
+        std::printf("the list write of %d titles alone, against each whole command on %d:\n",
+                    LongList, ShortList);
+        for (const char *command : {"saveNewTitle", "deleteLast", "moveLastUp"}) {
+            if (const double shortTime = time(command, ShortList); shortTime > 0)
+                std::printf("%-14s %6.2fx\n", command, longReplace / shortTime);
+        }
     }
 }
 
@@ -156,7 +189,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     for (const auto &[name, command] :
          {std::pair {"switchToLast", &switchToLast}, std::pair {"saveNewTitle", &saveNewTitle},
-          std::pair {"deleteLast", &deleteLast}, std::pair {"moveLastUp", &moveLastUp}}) {
+          std::pair {"deleteLast", &deleteLast}, std::pair {"moveLastUp", &moveLastUp},
+          std::pair {"replaceListFile", &replaceListFile}}) {
         benchmark::RegisterBenchmark(name, command)
             ->Arg(ShortList)
             ->Arg(LongList)
