@@ -72,11 +72,10 @@ private:
 
 // Code page 932 has no CR or LF inside a character: the lines are found in the bytes and each
 // is decoded straight into its entry, with no text of the whole list between.
-auto cp932Lines(QStringList &entries)
+struct Cp932Line
 {
-    const auto decode = [](QByteArrayView line) { return Cp932::decode(line); };
-    return Lines<QByteArrayView, decltype(decode)>(entries, decode);
-}
+    QString operator()(QByteArrayView line) const { return Cp932::decode(line); }
+};
 
 void appendDecodedLines(QStringList &entries, QStringView text)
 {
@@ -86,24 +85,81 @@ void appendDecodedLines(QStringList &entries, QStringView text)
     lines.finish();
 }
 
+// A list's bytes taken in as they come. The byte-order mark is told from the first bytes; a
+// list in code page 932 is then made into entries line by line, so that a long one is never
+// held whole as bytes, and a list with a mark is decoded whole at the end.
+class Parser
+{
+public:
+    explicit Parser(Content &content)
+        : m_content(content)
+        , m_lines(content.entries, Cp932Line())
+    {
+    }
+
+    void add(QByteArrayView piece)
+    {
+        switch (m_stage) {
+        case Stage::Start:
+            if (m_held.isEmpty() && piece.size() >= LongestMark) {
+                begin(piece);
+            } else {
+                m_held.append(piece);
+                if (m_held.size() >= LongestMark)
+                    begin(std::exchange(m_held, {}));
+            }
+            break;
+        case Stage::Ansi:
+            m_lines.add(piece);
+            break;
+        case Stage::Marked:
+            m_held.append(piece);
+            break;
+        }
+    }
+
+    void finish()
+    {
+        if (m_stage == Stage::Start)
+            begin(std::exchange(m_held, {}));
+        if (m_stage == Stage::Ansi)
+            m_lines.finish();
+        else
+            appendDecodedLines(m_content.entries, TextCodec::decode(m_held, m_content.encoding));
+    }
+
+private:
+    static constexpr qsizetype LongestMark = 3;
+    enum class Stage { Start, Ansi, Marked };
+
+    void begin(QByteArrayView first)
+    {
+        if (const std::optional<TextEncoding> mark = ByteOrderMark::detectListOrder(first)) {
+            m_content.encoding = *mark;
+            m_held = first.sliced(ByteOrderMark::markOf(*mark).size()).toByteArray();
+            m_stage = Stage::Marked;
+        } else {
+            m_lines.add(first);
+            m_stage = Stage::Ansi;
+        }
+    }
+
+    Content &m_content;
+    Lines<QByteArrayView, Cp932Line> m_lines;
+    Stage m_stage = Stage::Start;
+    // The first bytes until the mark can be told, then all of a marked list.
+    QByteArray m_held;
+};
+
 } // namespace
 
 Content parse(QByteArrayView bytes)
 {
     Content content;
-    QByteArrayView body = bytes;
-    if (const std::optional<TextEncoding> marked = ByteOrderMark::detectListOrder(bytes)) {
-        content.encoding = *marked;
-        body = bytes.sliced(ByteOrderMark::markOf(*marked).size());
-    }
-    if (content.encoding == TextEncoding::Ansi) {
-        content.entries.reserve(std::count(body.begin(), body.end(), '\n') + 1);
-        auto lines = cp932Lines(content.entries);
-        lines.add(body);
-        lines.finish();
-        return content;
-    }
-    appendDecodedLines(content.entries, TextCodec::decode(body, content.encoding));
+    content.entries.reserve(std::count(bytes.begin(), bytes.end(), '\n') + 1);
+    Parser parser(content);
+    parser.add(bytes);
+    parser.finish();
     return content;
 }
 
@@ -134,60 +190,23 @@ Serialized serialize(const QStringList &entries, std::optional<TextEncoding> rem
 
 Content read(const QString &path, const FirstEntryRead &firstEntryRead)
 {
-    // A list in code page 932 is parsed as it is read, so that a long one is never held
-    // whole as bytes; the longest byte-order mark has to be seen before anything is parsed,
-    // and a list with one is decoded whole.
-    constexpr qsizetype LongestMark = 3;
     Content content;
     FileStamp::Builder stamp;
-    QByteArray start;
-    QByteArray marked;
-    auto lines = cp932Lines(content.entries);
-    const auto tellFirst = [&] {
-        if (firstEntryRead && !content.entries.isEmpty()) {
-            firstEntryRead(content.entries.constFirst());
-            return true;
-        }
-        return false;
-    };
+    Parser parser(content);
     bool firstTold = false;
-    enum class Stage { Start, Ansi, Marked } stage = Stage::Start;
-    const auto takeStart = [&] {
-        if (const std::optional<TextEncoding> mark = ByteOrderMark::detectListOrder(start)) {
-            content.encoding = *mark;
-            marked = start.sliced(ByteOrderMark::markOf(*mark).size());
-            stage = Stage::Marked;
-            return;
+    const auto tellFirst = [&] {
+        if (!firstTold && firstEntryRead && !content.entries.isEmpty()) {
+            firstTold = true;
+            firstEntryRead(content.entries.constFirst());
         }
-        lines.add(start);
-        stage = Stage::Ansi;
     };
     FileSystem::readPieces(path, [&](QByteArrayView piece, qsizetype) {
         stamp.add(piece);
-        switch (stage) {
-        case Stage::Start:
-            start.append(piece);
-            if (start.size() >= LongestMark)
-                takeStart();
-            break;
-        case Stage::Ansi:
-            lines.add(piece);
-            break;
-        case Stage::Marked:
-            marked.append(piece);
-            break;
-        }
-        if (!firstTold)
-            firstTold = tellFirst();
-    });
-    if (stage == Stage::Start)
-        takeStart();
-    if (stage == Stage::Ansi)
-        lines.finish();
-    else
-        appendDecodedLines(content.entries, TextCodec::decode(marked, content.encoding));
-    if (!firstTold)
+        parser.add(piece);
         tellFirst();
+    });
+    parser.finish();
+    tellFirst();
     content.stamp = stamp.stamp();
     return content;
 }
