@@ -124,30 +124,24 @@ StartUpReader::MemoRead &StartUpReader::memoRead()
 
 ListFile::Content StartUpReader::list(const QString &listFile)
 {
-    ListRead &done = listRead();
-    if (done.listFile != listFile)
-        return ListFile::read(listFile);
-    done.listFile.clear();
-    if (!done.list)
-        return ListFile::read(listFile);
-    return *std::exchange(done.list, std::nullopt);
+    ListRead &ahead = listRead();
+    if (ahead.listFile == listFile && ahead.list) {
+        ahead.listFile.clear();
+        return *std::exchange(ahead.list, std::nullopt);
+    }
+    return ListFile::read(listFile);
 }
 
 MemoDocument StartUpReader::memo(const QString &memoPath, FileStamp *stamp)
 {
-    MemoRead &done = memoRead();
-    if (done.memoPath != memoPath) {
-        const QByteArray bytes = FileSystem::readWholeFile(memoPath);
-        if (stamp)
-            *stamp = FileStamp::of(bytes);
-        return MemoDocument::read(bytes);
-    }
-    done.memoPath.clear();
-    if (done.failure)
-        std::rethrow_exception(std::exchange(done.failure, nullptr));
+    MemoRead &ahead = memoRead();
+    MemoRead read = ahead.memoPath == memoPath ? std::exchange(ahead, MemoRead())
+                                               : readMemo(memoPath, QThread::currentThread());
+    if (read.failure)
+        std::rethrow_exception(read.failure);
     if (stamp)
-        *stamp = done.stamp;
-    return *std::exchange(done.memo, std::nullopt);
+        *stamp = read.stamp;
+    return std::move(*read.memo);
 }
 
 void StartUpReader::applicationStarted()
