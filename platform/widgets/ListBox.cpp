@@ -20,7 +20,6 @@ ListBox::ListBox(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     // The entries are titles to pick, never to edit in place.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(true);
     // A long title is cut at the list's edge, as a classic list box does.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideNone);
@@ -313,7 +312,7 @@ void ListBox::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlag
     if (rect.right() + horizontalOffset() >= 0) {
         // The entry at the press, or those from the one at one corner to the one at the other.
         const int first = rowAt(rect.top());
-        const int last = rect.width() == 1 && rect.height() == 1 ? first : rowAt(rect.bottom());
+        const int last = rowAt(rect.bottom());
         const auto valid = [this](int row) { return row >= 0 && row < count(); };
         if (valid(first) && valid(last))
             selection.select(m_model->index(std::min(first, last)),
