@@ -31,7 +31,9 @@ class FrameWithoutWindowManager(ProgramTest):
         p = self.program
         p.press(p.editor())
         wait_until(lambda: p.focused(p.editor()), what="the editor focused")
-        xdotool("keydown", "alt", "key", "space", "keyup", "alt")
+        # Alt held a moment before the space, as a person holds it: with the machine busy, a
+        # space pressed in the very instant Alt went down was taken without it.
+        xdotool("keydown", "alt", "sleep", "0.2", "key", "space", "keyup", "alt")
         item = p.popup_item("閉じる(C)")
         menu = next(m for m in p.popups if item in list(m))
         self.assertEqual(menu.name, "システムメニュー")
