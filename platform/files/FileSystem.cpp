@@ -5,9 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -47,35 +48,6 @@ int missingCause(const QByteArray &nativePath, int errorNumber)
     return errorNumber;
 }
 
-// QSaveFile reports why it couldn't open only as text, so the cause is found again by
-// asking the file system the questions the open asked: is the target a directory or not
-// writable, and can the folder take a new file.
-int creationCause(const QByteArray &nativePath)
-{
-    struct stat status;
-    if (::stat(nativePath.constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return EISDIR;
-        if (::access(nativePath.constData(), W_OK) != 0)
-            return errno;
-    } else if (errno != ENOENT) {
-        return errno;
-    }
-    const QByteArray folder = folderOf(nativePath);
-    if (::stat(folder.constData(), &status) != 0)
-        return missingCause(nativePath, errno);
-    if (!S_ISDIR(status.st_mode))
-        return ENOTDIR;
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return errno;
-    // The same unnamed file QSaveFile starts with; it vanishes when closed.
-    const int probe = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (probe < 0)
-        return errno;
-    ::close(probe);
-    return EIO;
-}
-
 // The parents first; each folder made here is set to the private mode afterwards, since
 // the mode mkdir() is given passes through the umask.
 bool createPrivateFolder(const QByteArray &nativePath)
@@ -96,25 +68,112 @@ bool createPrivateFolder(const QByteArray &nativePath)
     throw PlatformError(createErrorMessage(path, errorNumber));
 }
 
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    const char *at = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t wrote = ::write(fd, at, size_t(std::min<qsizetype>(left, 1 << 30)));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        at += wrote;
+        left -= wrote;
+    }
+    return true;
+}
+
+// A name in the folder that nothing has, for a file on its way to its own name.
+QByteArray pendingName(const QByteArray &folder)
+{
+    return folder + "/.pennroy-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+}
+
+// A new file's bytes before they get the file's name: an unnamed file in the folder where
+// the file system offers one, else a file of a fresh name. Either is created with the
+// private mode, which the umask can only narrow: no one else can open it while it is
+// written. `name` stays empty for an unnamed file.
+int createPendingFile(const QByteArray &folder, QByteArray &name)
+{
+    const int unnamed
+        = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, privateFileMode);
+    if (unnamed >= 0)
+        return unnamed;
+    // Network file systems and older kernels have no unnamed files, and say so in several ways;
+    // a folder that takes no file at all answers the named file's creation alike.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = pendingName(folder);
+        const int fd
+            = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                     privateFileMode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Gives the pending file the name `target` when nothing stands there: false with errno set
+// otherwise (EEXIST when something does). Neither call follows a link at the target.
+bool linkPendingFile(int fd, const QByteArray &pending, const QByteArray &target)
+{
+    if (!pending.isEmpty())
+        return ::link(pending.constData(), target.constData()) == 0;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW)
+        == 0;
+}
+
+// The bytes of a new file, made durable; the pending file is dropped when they can't be.
+void fillPendingFile(int fd, const QByteArray &pending, mode_t mode, QByteArrayView bytes)
+{
+    if (::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0)
+        return;
+    if (!pending.isEmpty())
+        ::unlink(pending.constData());
+    throw PlatformError(ErrorTexts::streamWriteFailed());
+}
+
+// The old way of a folder that takes no new files: the file's own bytes are replaced.
+void writeInPlace(const QString &path, const QByteArray &nativePath, QByteArrayView bytes)
+{
+    const int fd = ::open(nativePath.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throwCreationError(path, errno);
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+        throw PlatformError(ErrorTexts::streamWriteFailed());
+}
+
 } // namespace
 
 // POSIX rather than QFile: the reason text needs the errno of the failing call, which
 // QFile keeps only as an English sentence.
-void readPieces(const QString &path, const PieceReader &take)
+void readPieces(const QString &path, const PieceReader &take, Links links, qint64 sizeLimit)
 {
     const QByteArray nativePath = QFile::encodeName(path);
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw PlatformError(openErrorMessage(path, missingCause(nativePath, errno)));
+    // Without following a link, and without waiting for a writer should the name be a fifo:
+    // what stands there is looked at before anything is read from it.
+    const int flags = links == Links::Refuse ? O_NOFOLLOW | O_NONBLOCK : 0;
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) {
+        const int cause = errno == ELOOP && links == Links::Refuse ? EACCES : errno;
+        throw PlatformError(openErrorMessage(path, missingCause(nativePath, cause)));
+    }
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
 
     struct stat status;
-    const int cause = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    int cause = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    if (cause == 0 && links == Links::Refuse && !S_ISREG(status.st_mode))
+        cause = EACCES;
     if (cause != 0)
         throw PlatformError(openErrorMessage(path, cause));
 
     const qsizetype size = S_ISREG(status.st_mode) ? qsizetype(status.st_size) : 0;
+    if (sizeLimit != noSizeLimit && size > sizeLimit)
+        throw PlatformError(ErrorTexts::streamReadFailed());
     char piece[65536];
+    qint64 total = 0;
     for (;;) {
         const ssize_t got = ::read(fd, piece, sizeof piece);
         if (got == 0)
@@ -124,24 +183,31 @@ void readPieces(const QString &path, const PieceReader &take)
                 continue;
             throw PlatformError(ErrorTexts::streamReadFailed());
         }
+        total += got;
+        if (sizeLimit != noSizeLimit && total > sizeLimit)
+            throw PlatformError(ErrorTexts::streamReadFailed());
         take(QByteArrayView(piece, got), size);
     }
 }
 
-QByteArray readWholeFile(const QString &path)
+QByteArray readWholeFile(const QString &path, Links links, qint64 sizeLimit)
 {
     QByteArray bytes;
-    readPieces(path, [&bytes](QByteArrayView piece, qsizetype fileSize) {
-        if (bytes.isNull())
-            bytes.reserve(fileSize);
-        bytes.append(piece);
-    });
+    readPieces(
+        path,
+        [&bytes](QByteArrayView piece, qsizetype fileSize) {
+            if (bytes.isNull())
+                bytes.reserve(fileSize);
+            bytes.append(piece);
+        },
+        links, sizeLimit);
     return bytes;
 }
 
 bool fileHolds(const QString &path, QByteArrayView bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status;
@@ -164,42 +230,91 @@ bool fileHolds(const QString &path, QByteArrayView bytes)
     return same;
 }
 
+// POSIX rather than QSaveFile: QSaveFile writes through a link at the name to wherever it
+// leads, and where the file system has no unnamed files it creates its file with the
+// umask's mode before giving it the old one.
 void writeWholeFile(const QString &path, QByteArrayView bytes)
 {
     const QByteArray nativePath = QFile::encodeName(path);
     struct stat before;
-    const bool existed = ::stat(nativePath.constData(), &before) == 0;
+    const bool existed = ::lstat(nativePath.constData(), &before) == 0;
     if (existed && S_ISDIR(before.st_mode))
         throwCreationError(path, EISDIR);
-    // A name too long or a file standing in for a folder: QSaveFile would only notice at
-    // the final rename, after the bytes were written.
+    // A name too long or a file standing in for a folder: seen before anything is written.
     if (!existed && errno != ENOENT)
         throwCreationError(path, missingCause(nativePath, errno));
+    // A file the user may not write is not replaced behind its mode's back.
+    const bool replacesFile = existed && S_ISREG(before.st_mode);
+    if (replacesFile && ::access(nativePath.constData(), W_OK) != 0)
+        throwCreationError(path, errno);
 
-    QSaveFile file(path);
-    // A writable file in a folder that takes no new files is still written, in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throwCreationError(path, creationCause(nativePath));
-
-    // QSaveFile copies the permissions as the current user sees them, which for root
-    // includes write access: a read-only file would come back writable. A new file is
-    // the owner's alone, whatever the umask: memos are private notes.
-    ::fchmod(file.handle(), existed ? before.st_mode & 07777 : privateFileMode);
-
-    // commit() succeeds after a short write or a failed final flush (a full disk), so
-    // every step is checked and the temporary file dropped: the old file stays whole.
-    const qint64 size = bytes.size();
-    if ((size > 0 && file.write(bytes.data(), size) != size) || !file.flush()) {
-        file.cancelWriting();
-        throw PlatformError(ErrorTexts::streamWriteFailed());
+    const QByteArray folder = folderOf(nativePath);
+    QByteArray pending;
+    const int fd = createPendingFile(folder, pending);
+    if (fd < 0) {
+        const int cause = errno;
+        if (replacesFile && (cause == EACCES || cause == EPERM || cause == EROFS))
+            return writeInPlace(path, nativePath, bytes);
+        throwCreationError(path, missingCause(nativePath, cause));
     }
-    if (!file.commit())
-        throw PlatformError(ErrorTexts::streamWriteFailed());
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    // A replaced file keeps its mode; a new one is the owner's alone: memos are private notes.
+    fillPendingFile(fd, pending, replacesFile ? before.st_mode & 07777 : privateFileMode, bytes);
+
+    // An unnamed file gets a name of its own first: only a rename replaces a name at once.
+    if (pending.isEmpty()) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = pendingName(folder);
+            if (linkPendingFile(fd, {}, name)) {
+                pending = name;
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        if (pending.isEmpty())
+            throwCreationError(path, errno);
+    }
+    if (::rename(pending.constData(), nativePath.constData()) != 0) {
+        const int cause = errno;
+        ::unlink(pending.constData());
+        throwCreationError(path, cause);
+    }
+    // The new name is durable once the folder is.
+    if (const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
 }
 
-bool fileExists(const QString &path)
+bool writeNewFile(const QString &path, QByteArrayView bytes)
 {
+    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray folder = folderOf(nativePath);
+    QByteArray pending;
+    const int fd = createPendingFile(folder, pending);
+    if (fd < 0)
+        throwCreationError(path, missingCause(nativePath, errno));
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    fillPendingFile(fd, pending, privateFileMode, bytes);
+
+    const bool linked = linkPendingFile(fd, pending, nativePath);
+    const int cause = errno;
+    if (!pending.isEmpty())
+        ::unlink(pending.constData());
+    if (!linked && cause != EEXIST)
+        throwCreationError(path, missingCause(nativePath, cause));
+    return linked;
+}
+
+bool fileExists(const QString &path, Links links)
+{
+    if (links == Links::Refuse) {
+        struct stat status;
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0
+            && !S_ISDIR(status.st_mode);
+    }
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return false;

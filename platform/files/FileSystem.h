@@ -10,26 +10,50 @@
 // Reads and writes throw PlatformError with the platform's message.
 namespace FileSystem {
 
-// "ファイル %s は開けません。 %s " when the file can't be opened or read.
-QByteArray readWholeFile(const QString &path);
+// How a read takes the name it is given. A file the user chose is read wherever a symbolic
+// link there leads. A name in a folder that others can write (a memo, the list) is data, not
+// a way elsewhere: only a regular file reached through no link is read, and a file that is
+// anything else (a link, a folder, a device, a fifo) can't be opened.
+enum class Links { Follow, Refuse };
+
+// No limit on the bytes a read takes.
+constexpr qint64 noSizeLimit = -1;
+
+// "ファイル %s は開けません。 %s " when the file can't be opened, and
+// "ストリームからの読み込みに失敗しました" when it can't be read or holds more than sizeLimit
+// bytes (counted as read, whatever size the file claims).
+QByteArray readWholeFile(const QString &path, Links links = Links::Follow,
+                         qint64 sizeLimit = noSizeLimit);
 // Takes each piece of a file as it is read, with the file's size as found when it was opened.
 using PieceReader = std::function<void(QByteArrayView piece, qsizetype fileSize)>;
 // Reads the file from its start to its end a piece at a time, keeping none of it: a long file
 // is taken in without a copy of it all. Throws as readWholeFile.
-void readPieces(const QString &path, const PieceReader &take);
-// True when the file can be read and holds exactly these bytes. Reads no further than the
-// first difference and keeps no copy: a cheap test of whether a file is still as written.
+void readPieces(const QString &path, const PieceReader &take, Links links = Links::Follow,
+                qint64 sizeLimit = noSizeLimit);
+// True when a regular file, reached through no symbolic link, stands there and holds exactly
+// these bytes. Reads no further than the first difference and keeps no copy: a cheap test of
+// whether a file is still as written.
 bool fileHolds(const QString &path, QByteArrayView bytes);
 
 // Creates the file anew (or replaces it) with exactly these bytes, through an atomic
-// replace: a crash, a kill or a full disk leaves either the old or the new file. A new
-// file gets the mode 0600 whatever the umask; a replaced one keeps its mode.
+// replace: the bytes go to a new file in the same folder, made durable, which is then renamed
+// over the name. A crash, a kill or a full disk leaves either the old or the new file. A
+// symbolic link at the name is replaced itself, never written through. The new file is
+// never readable by others, not even for a moment: it is created 0600 whatever the umask,
+// and a replaced file's mode is given to it before its name is. A writable file in a folder
+// that takes no new files is written in place.
 // Throws the file-creation error when the file can't be created or replaced, and
 // "ストリームへの書き込みに失敗しました" when the bytes can't be written.
 void writeWholeFile(const QString &path, QByteArrayView bytes);
+// Creates the file, 0600, with exactly these bytes only when nothing at all stands at the
+// name (not even a dangling link); false, and nothing changed, when something does. The
+// file appears whole or not at all. Throws as writeWholeFile.
+bool writeNewFile(const QString &path, QByteArrayView bytes);
 
-// True only for an existing file that is not a directory; symbolic links are followed.
-bool fileExists(const QString &path);
+// True only for an existing file that is not a directory. With Links::Follow a symbolic link
+// counts when its file can be read through it; with Links::Refuse anything at the name that
+// is not a directory counts (a link or a fifo too: a file that can't be opened).
+bool fileExists(const QString &path, Links links = Links::Follow);
 // True only for an existing directory; symbolic links are followed.
 bool directoryExists(const QString &path);
 // Creates the directory and its missing parents, each with the mode 0700 whatever the

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -91,7 +93,13 @@ private slots:
     void readWholeFile();
     void writeWholeFile_data();
     void writeWholeFile();
-    void writeThroughSymbolicLink();
+    void symbolicLinkReplacedNotWrittenThrough_data();
+    void symbolicLinkReplacedNotWrittenThrough();
+    void newFileOnlyWhereNothingStands_data();
+    void newFileOnlyWhereNothingStands();
+    void noUnnamedFiles();
+    void readRefusingLinks_data();
+    void readRefusingLinks();
     void creationFailure_data();
     void creationFailure();
     void fullDisk_data();
@@ -197,19 +205,181 @@ void TestFileSystem::writeWholeFile()
              QStringList {u"list"_s});
 }
 
-void TestFileSystem::writeThroughSymbolicLink()
+// A name in a folder that others can write may be a link someone put there, to a file of the
+// user's anywhere. The write replaces the link itself and leaves whatever it led to alone.
+void TestFileSystem::symbolicLinkReplacedNotWrittenThrough_data()
 {
+    QTest::addColumn<bool>("dangling");
+
+    QTest::newRow("link to a file of the user's") << false;
+    QTest::newRow("dangling link: nothing made where it leads") << true;
+}
+
+void TestFileSystem::symbolicLinkReplacedNotWrittenThrough()
+{
+    QFETCH(bool, dangling);
+    QTemporaryDir tmp;
+    QTemporaryDir elsewhere;
+    QVERIFY2(tmp.isValid() && elsewhere.isValid(), qPrintable(tmp.errorString()));
+    const QString target = elsewhere.filePath(u"authorized_keys"_s);
+    const QString link = tmp.filePath(u"a"_s);
+    if (!dangling)
+        put(target, "the user's own");
+    QVERIFY(QFile::link(target, link));
+    const auto before = snapshot(elsewhere.path());
+
+    QCOMPARE(runOutcome([&] { FileSystem::writeWholeFile(link, "memo"); }), u"ok"_s);
+
+    QCOMPARE(snapshot(elsewhere.path()), before);
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(contentOf(link), QByteArray("memo"));
+    QCOMPARE(modeOf(link), mode_t(0600));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList {u"a"_s});
+}
+
+// A copy of a predictable name is made only where nothing stands: not over a file, not
+// through a link someone put at that name, dangling or not.
+void TestFileSystem::newFileOnlyWhereNothingStands_data()
+{
+    QTest::addColumn<QString>("standing"); // what stands at the name before
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("nothing → made, 0600") << u"nothing"_s << true;
+    QTest::newRow("a file → left as it is") << u"file"_s << false;
+    QTest::newRow("a link to a file elsewhere → neither written") << u"link"_s << false;
+    QTest::newRow("a dangling link → nothing made where it leads") << u"dangling"_s << false;
+}
+
+void TestFileSystem::newFileOnlyWhereNothingStands()
+{
+    QFETCH(QString, standing);
+    QFETCH(bool, made);
+    QTemporaryDir tmp;
+    QTemporaryDir elsewhere;
+    QVERIFY2(tmp.isValid() && elsewhere.isValid(), qPrintable(tmp.errorString()));
+    const QString path = tmp.filePath(u"a (2026-12-16 10.21.33)"_s);
+    if (standing == u"file"_s)
+        put(path, "there first");
+    if (standing == u"link"_s)
+        put(elsewhere.filePath(u"target"_s), "the user's own");
+    if (standing == u"link"_s || standing == u"dangling"_s)
+        QVERIFY(QFile::link(elsewhere.filePath(u"target"_s), path));
+    const auto before = snapshot(tmp.path());
+    const auto beforeElsewhere = snapshot(elsewhere.path());
+
+    bool written = false;
+    {
+        const Umask scope {000};
+        QCOMPARE(runOutcome([&] { written = FileSystem::writeNewFile(path, "copy"); }), u"ok"_s);
+    }
+
+    QCOMPARE(written, made);
+    QCOMPARE(snapshot(elsewhere.path()), beforeElsewhere);
+    if (made) {
+        QCOMPARE(contentOf(path), QByteArray("copy"));
+        QCOMPARE(modeOf(path), mode_t(0600));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList {QFileInfo(path).fileName()});
+    } else {
+        QCOMPARE(snapshot(tmp.path()), before);
+    }
+}
+
+// Where the file system has no unnamed files (network file systems), every new file is still
+// created private: a user watching the folder never finds one open to others, not even for
+// the moment before its mode is set. The test binary runs the writes again in a child that
+// plays such a file system.
+void TestFileSystem::noUnnamedFiles()
+{
+    const char *marker = "PENNROY_NO_UNNAMED_FILES_FOLDER";
+    if (const QString folder = qEnvironmentVariable(marker); !folder.isEmpty()) {
+        const int unnamed
+            = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        const Umask scope {000};
+        const QString outcome = runOutcome([&] {
+            FileSystem::writeWholeFile(folder + u"/new"_s, "new");
+            FileSystem::writeWholeFile(folder + u"/old"_s, "replaced");
+            FileSystem::writeNewFile(folder + u"/copy"_s, "copy");
+        });
+        AsNobody::report((unnamed < 0 ? u"no unnamed files, "_s : u"unnamed files, "_s) + outcome);
+        return;
+    }
     QTemporaryDir tmp;
     QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
-    const QString target = tmp.filePath(u"real"_s);
-    const QString link = tmp.filePath(u"list"_s);
-    put(target, "old");
-    QVERIFY(QFile::link(target, link));
+    const QString folder = tmp.filePath(u"folder"_s);
+    const QString log = tmp.filePath(u"wide"_s);
+    QVERIFY(QDir().mkdir(folder));
+    put(folder + u"/old"_s, "old");
+    QVERIFY(::chmod(QFile::encodeName(folder + u"/old"_s).constData(), 0640) == 0);
 
-    FileSystem::writeWholeFile(link, "new");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(marker), folder);
+    environment.insert(u"PENNROY_WIDE_CREATIONS"_s, log);
+    environment.insert(u"LD_PRELOAD"_s, QStringLiteral(PENNROY_NO_UNNAMED_FILES));
+    // The sanitizers' runtime would otherwise insist on being loaded first.
+    environment.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0:verify_asan_link_order=0"_s);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {u"noUnnamedFiles"_s});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    const qsizetype at = output.indexOf(u"@@"_s);
+    QVERIFY2(at >= 0, qPrintable(output + QString::fromUtf8(child.readAllStandardError())));
 
-    QCOMPARE(contentOf(target), QByteArray("new"));
-    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(output.mid(at + 2).section(u'\n', 0, 0), u"no unnamed files, ok"_s);
+    QCOMPARE(contentOf(log), QByteArray("<unreadable>")); // no file was ever created wide
+    QCOMPARE(contentOf(folder + u"/new"_s), QByteArray("new"));
+    QCOMPARE(modeOf(folder + u"/new"_s), mode_t(0600));
+    QCOMPARE(contentOf(folder + u"/old"_s), QByteArray("replaced"));
+    QCOMPARE(modeOf(folder + u"/old"_s), mode_t(0640));
+    QCOMPARE(contentOf(folder + u"/copy"_s), QByteArray("copy"));
+    QCOMPARE(modeOf(folder + u"/copy"_s), mode_t(0600));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList {u"copy"_s, u"new"_s, u"old"_s}));
+}
+
+// A name others can write is read only as a regular file reached through no link.
+void TestFileSystem::readRefusingLinks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("followed"); // bytes, or the reason of the open error
+    QTest::addColumn<QString>("refused");
+
+    QTest::newRow("a file") << u"f"_s << u"old"_s << u"old"_s;
+    QTest::newRow("a link to a file") << u"link"_s << u"old"_s << denied;
+    QTest::newRow("a dangling link") << u"dangling"_s << notFound << denied;
+    QTest::newRow("a fifo: not waited on") << u"fifo"_s << u"<not read>"_s << denied;
+    QTest::newRow("a directory") << u"d"_s << denied << denied;
+}
+
+void TestFileSystem::readRefusingLinks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, followed);
+    QFETCH(QString, refused);
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    put(tmp.filePath(u"f"_s), "old");
+    QVERIFY(QDir(tmp.path()).mkdir(u"d"_s));
+    QVERIFY(QFile::link(tmp.filePath(u"f"_s), tmp.filePath(u"link"_s)));
+    QVERIFY(QFile::link(tmp.filePath(u"nowhere"_s), tmp.filePath(u"dangling"_s)));
+    QVERIFY(::mkfifo(QFile::encodeName(tmp.filePath(u"fifo"_s)).constData(), 0600) == 0);
+    const QString path = tmp.filePath(name);
+    const auto read = [&](FileSystem::Links links) {
+        QString bytes;
+        const QString outcome = runOutcome(
+            [&] { bytes = QString::fromLatin1(FileSystem::readWholeFile(path, links)); });
+        return outcome == u"ok"_s ? bytes : outcome;
+    };
+    const auto expected = [&](const QString &shown) {
+        return shown == notFound || shown == denied ? openError(path, shown) : shown;
+    };
+
+    QCOMPARE(read(FileSystem::Links::Refuse), expected(refused));
+    if (followed != u"<not read>"_s)
+        QCOMPARE(read(FileSystem::Links::Follow), expected(followed));
+    QCOMPARE(FileSystem::fileExists(path, FileSystem::Links::Refuse), name != u"d"_s);
 }
 
 void TestFileSystem::creationFailure_data()
