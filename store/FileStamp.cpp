@@ -55,7 +55,8 @@ FileStamp FileStamp::of(QByteArrayView bytes)
 FileStamp FileStamp::ofFile(const QString &path)
 {
     Builder builder;
-    FileSystem::readPieces(path,
-                           [&builder](QByteArrayView piece, qsizetype) { builder.add(piece); });
+    FileSystem::readPieces(
+        path, [&builder](QByteArrayView piece, qsizetype) { builder.add(piece); },
+        FileSystem::Links::Refuse);
     return builder.stamp();
 }

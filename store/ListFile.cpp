@@ -200,11 +200,15 @@ Content read(const QString &path, const FirstEntryRead &firstEntryRead)
             firstEntryRead(content.entries.constFirst());
         }
     };
-    FileSystem::readPieces(path, [&](QByteArrayView piece, qsizetype) {
-        stamp.add(piece);
-        parser.add(piece);
-        tellFirst();
-    });
+    // The list lies in a folder that others may write: a link there is not followed.
+    FileSystem::readPieces(
+        path,
+        [&](QByteArrayView piece, qsizetype) {
+            stamp.add(piece);
+            parser.add(piece);
+            tellFirst();
+        },
+        FileSystem::Links::Refuse);
     parser.finish();
     tellFirst();
     content.stamp = stamp.stamp();

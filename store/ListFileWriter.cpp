@@ -58,15 +58,15 @@ ListFileWriter::ListFileWriter(const QString &path, ListFile::Content read)
 {
 }
 
-QStringList ListFileWriter::write(const QStringList &entries)
+QStringList ListFileWriter::write(const QStringList &entries, const QStringList &written)
 {
     QStringList merged = entries;
     try {
         const bool asKnown = m_written
             ? FileSystem::fileHolds(m_path, m_bytes)
             : m_readStamp.isFile() && FileStamp::ofFile(m_path) == m_readStamp;
-        if (!asKnown && FileSystem::fileExists(m_path))
-            merged = ListMerge::merge(m_entries, ListFile::read(m_path).entries, entries);
+        if (!asKnown && FileSystem::fileExists(m_path, FileSystem::Links::Refuse))
+            merged = ListMerge::merge(m_entries, ListFile::read(m_path).entries, entries, written);
     } catch (const PlatformError &) {
         // Unreadable now: nothing to merge with, the file is written over as always.
     }

@@ -37,7 +37,9 @@ public:
     // no longer the one known. A file that is gone or can't be read is written over as it
     // is. Returns the entries written, which become the known ones. Throws PlatformError;
     // after a failed write everything known stays as it was.
-    QStringList write(const QStringList &entries);
+    // written: titles whose memo files were written since the last list write; the merge
+    // keeps them (ListMerge::merge).
+    QStringList write(const QStringList &entries, const QStringList &written = {});
 
 private:
     // The bytes for the entries, and where each line ends in them; head entries at the start

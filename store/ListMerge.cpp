@@ -18,18 +18,21 @@ QSet<QString> lookupKeys(const QStringList &titles)
 
 } // namespace
 
-QStringList merge(const QStringList &base, const QStringList &theirs, const QStringList &ours)
+QStringList merge(const QStringList &base, const QStringList &theirs, const QStringList &ours,
+                  const QStringList &written)
 {
     const QSet<QString> inBase = lookupKeys(base);
     const QSet<QString> inTheirs = lookupKeys(theirs);
+    const QSet<QString> writtenHere = lookupKeys(written);
 
     QStringList merged;
     merged.reserve(ours.size() + theirs.size());
     QSet<QString> inMerged;
     for (const QString &title : ours) {
         const QString key = title.toCaseFolded();
-        if (inBase.contains(key) && !inTheirs.contains(key))
-            continue; // removed there
+        if (inBase.contains(key) && !inTheirs.contains(key)
+            && (!writtenHere.contains(key) || inMerged.contains(key)))
+            continue; // removed there, and not written here since (or kept already)
         merged.append(title);
         inMerged.insert(key);
     }

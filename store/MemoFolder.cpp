@@ -1,10 +1,14 @@
 #include "store/MemoFolder.h"
 
 #include "platform/files/FileSystem.h"
+#include "platform/files/PlatformError.h"
+#include "store/MemoTitle.h"
 #include "store/StorageLocations.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace MemoFolder {
 
@@ -48,6 +52,9 @@ QString memoPath(const QString &memoFolder, const QString &title)
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
+        // A link is no memo of another name; at the exact name it was taken above.
+        if (entries.fileInfo().isSymLink())
+            continue;
         const QString name = entries.fileName();
         if (name.compare(title, Qt::CaseInsensitive) == 0) {
             keepLeast(caseMatch, name);
@@ -67,9 +74,24 @@ QString memoPath(const QString &memoFolder, const QString &title)
     return exact;
 }
 
+QString memoPathToRead(const QString &memoFolder, const QString &title)
+{
+    // The empty title names the folder itself, which the read refuses as it refuses any folder.
+    if (!title.isEmpty() && !MemoTitle::canNameFile(title)) {
+        throw PlatformError(
+            FileSystem::openErrorMessage(StorageLocations::join(memoFolder, title), ENOENT));
+    }
+    return memoPath(memoFolder, title);
+}
+
 bool memoFileExists(const QString &memoFolder, const QString &title)
 {
-    return FileSystem::fileExists(memoPath(memoFolder, title));
+    return FileSystem::fileExists(memoPath(memoFolder, title), FileSystem::Links::Refuse);
+}
+
+QByteArray readMemoFile(const QString &path)
+{
+    return FileSystem::readWholeFile(path, FileSystem::Links::Refuse, memoFileSizeLimit);
 }
 
 } // namespace MemoFolder

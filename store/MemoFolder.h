@@ -9,8 +9,24 @@
 // file named the title without them (exactly, else but for letter case), else folder/title.
 namespace MemoFolder {
 
+//
+// The folder may be written by others (a synchronised or shared folder): its names are data.
+// A symbolic link there is never followed: it is no memo of another name, and at a title's own
+// name it is a memo file that can't be opened; writes replace it rather than go through it.
 QString memoPath(const QString &memoFolder, const QString &title);
-// True only when an existing file, not a directory, stands at the title's memo path.
+// The memo path a memo of that title is read from. A title that can't name a file of its own
+// in the folder (one holding a path, "." or "..") has no memo file: throws the open error of a
+// missing file at its memo path, without looking there. The empty title gives the folder's
+// own path, which no read takes for a memo file.
+QString memoPathToRead(const QString &memoFolder, const QString &title);
+// True only when something other than a directory stands at the title's memo path (a link or
+// a fifo too: a memo file that can't be opened).
 bool memoFileExists(const QString &memoFolder, const QString &title);
+
+// The most bytes a memo file may hold: what the editor's text limit lets it show.
+constexpr qint64 memoFileSizeLimit = 0x7FFFFFF0;
+// A memo file's bytes: only a regular file reached through no symbolic link, and no more than
+// memoFileSizeLimit bytes, whatever size the file claims. Throws PlatformError.
+QByteArray readMemoFile(const QString &path);
 
 } // namespace MemoFolder

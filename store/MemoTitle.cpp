@@ -17,6 +17,12 @@ bool isValidFileName(const QString &title)
     return true;
 }
 
+bool canNameFile(const QString &title)
+{
+    return !isEmpty(title) && isValidFileName(title) && title != QLatin1String(".")
+        && title != QLatin1String("..");
+}
+
 int indexOf(const QStringList &entries, const QString &title)
 {
     for (qsizetype i = 0; i < entries.size(); ++i) {

@@ -1,3 +1,4 @@
+#include "platform/files/PlatformError.h"
 #include "store/MemoFolder.h"
 #include "store/StorageLocations.h"
 
@@ -5,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +20,33 @@ private slots:
     void locations();
     void memoPath_data();
     void memoPath();
+    void readMemo_data();
+    void readMemo();
+    void readStopsAtTheSizeLimit();
 };
+
+namespace {
+
+const QString notFound = u"指定されたファイルが見つかりません。"_s;
+const QString denied = u"アクセスが拒否されました。"_s;
+
+QString openError(const QString &path, const QString &reason)
+{
+    return u"ファイル "_s + path + u" は開けません。 "_s + reason + u" "_s;
+}
+
+// The bytes read, or the message of the error thrown.
+QString readOutcome(const QString &folder, const QString &title)
+{
+    try {
+        return QString::fromLatin1(
+            MemoFolder::readMemoFile(MemoFolder::memoPathToRead(folder, title)));
+    } catch (const PlatformError &error) {
+        return error.message();
+    }
+}
+
+} // namespace
 
 void TestMemoFolder::locations_data()
 {
@@ -64,8 +93,13 @@ void TestMemoFolder::memoPath_data()
     QTest::newRow("note2 → Note2, not note2x") << u"note2"_s << u"Note2"_s << true;
     QTest::newRow("other → other, no file") << u"other"_s << u"other"_s << false;
     QTest::newRow("dir → the directory Dir, no file") << u"dir"_s << u"Dir"_s << false;
-    QTest::newRow("alias → the link Alias") << u"alias"_s << u"Alias"_s << true;
-    QTest::newRow("gone → the dangling link Gone, no file") << u"gone"_s << u"Gone"_s << false;
+    // A link is never a memo of another name; at its own name it is a file that can't be opened.
+    QTest::newRow("alias → alias, no file: not the link Alias")
+        << u"alias"_s << u"alias"_s << false;
+    QTest::newRow("gone → gone, no file: not the dangling link Gone")
+        << u"gone"_s << u"gone"_s << false;
+    QTest::newRow("Alias → the link itself") << u"Alias"_s << u"Alias"_s << true;
+    QTest::newRow("Gone → the dangling link itself") << u"Gone"_s << u"Gone"_s << true;
     QTest::newRow("no characters → the folder, no file") << QString() << QString() << false;
     QTest::newRow(".. → the program directory, no file") << u".."_s << u".."_s << false;
     // A folder made on the system that drops the dots and spaces a file name ends in.
@@ -105,6 +139,68 @@ void TestMemoFolder::memoPath()
 
     QCOMPARE(MemoFolder::memoPath(folder, title), folder + u'/' + name);
     QCOMPARE(MemoFolder::memoFileExists(folder, title), exists);
+}
+
+// Others can write the memo folder and the list: a title from the list may hold a path, and a
+// name in the folder may be a link or no file at all. Only a regular file of the folder, named
+// by a title that can name one, is read.
+void TestMemoFolder::readMemo_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown"); // the bytes read, or the error's reason
+
+    QTest::newRow("a memo → its bytes") << u"memo"_s << u"memo's own"_s;
+    QTest::newRow("link to a file outside → refused") << u"link"_s << denied;
+    QTest::newRow("dangling link → refused") << u"dangling"_s << denied;
+    QTest::newRow("link to /dev/zero → refused") << u"zero"_s << denied;
+    QTest::newRow("fifo → refused, without waiting for a writer") << u"fifo"_s << denied;
+    QTest::newRow("folder → refused") << u"folder"_s << denied;
+    QTest::newRow("../outside → not found, nothing read") << u"../outside"_s << notFound;
+    QTest::newRow("absolute path → not found") << u"/outside"_s << notFound;
+    QTest::newRow("a title with a backslash → not found") << u"a\\b"_s << notFound;
+    QTest::newRow(". → not found") << u"."_s << notFound;
+    QTest::newRow(".. → not found") << u".."_s << notFound;
+    QTest::newRow("no characters → the folder itself, refused") << QString() << denied;
+}
+
+void TestMemoFolder::readMemo()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    const QString folder = StorageLocations::memoFolder(tmp.path());
+    QVERIFY(QDir().mkdir(folder));
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(put(folder + u"/memo"_s, "memo's own"));
+    QVERIFY(put(tmp.path() + u"/outside"_s, "secret"));
+    QVERIFY(QFile::link(tmp.path() + u"/outside"_s, folder + u"/link"_s));
+    QVERIFY(QFile::link(tmp.path() + u"/nowhere"_s, folder + u"/dangling"_s));
+    QVERIFY(QFile::link(u"/dev/zero"_s, folder + u"/zero"_s));
+    QVERIFY(::mkfifo(QFile::encodeName(folder + u"/fifo"_s).constData(), 0600) == 0);
+    QVERIFY(QDir(folder).mkdir(u"folder"_s));
+    QVERIFY(put(folder + u"/a\\b"_s, "a file of that very name"));
+
+    const QString path = folder + u'/' + title;
+    const QString expected = shown == notFound || shown == denied ? openError(path, shown) : shown;
+    QCOMPARE(readOutcome(folder, title), expected);
+}
+
+// Whatever size the file claims and however far it goes: a sparse file longer than any memo
+// is refused before a byte is read.
+void TestMemoFolder::readStopsAtTheSizeLimit()
+{
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    QFile huge(tmp.filePath(u"huge"_s));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(MemoFolder::memoFileSizeLimit + 1));
+    huge.close();
+
+    QCOMPARE(readOutcome(tmp.path(), u"huge"_s), u"ストリームからの読み込みに失敗しました"_s);
 }
 
 QTEST_MAIN(TestMemoFolder)

@@ -4,6 +4,7 @@
 #include "platform/files/PlatformError.h"
 #include "platform/richedit/MemoDocument.h"
 #include "store/MemoFolder.h"
+#include "store/MemoTitle.h"
 #include "store/StorageLocations.h"
 
 #include <QCoreApplication>
@@ -70,12 +71,13 @@ StartUpReader::ListRead StartUpReader::readList(const QString &programDirectory,
         if (!std::exchange(named, true))
             firstMemoPath.set_value(path);
     };
-    if (FileSystem::fileExists(read.listFile)) {
+    if (FileSystem::fileExists(read.listFile, FileSystem::Links::Refuse)) {
         // A failure is left to the read when asked for: this may run before the application
         // has set the user's language, which the failure's message is in.
         try {
             read.list = ListFile::read(read.listFile, [&](const QString &first) {
-                if (FileSystem::directoryExists(memoFolder))
+                // A title that can't name a memo file is left to the read when asked for.
+                if (FileSystem::directoryExists(memoFolder) && MemoTitle::canNameFile(first))
                     nameMemo(MemoFolder::memoPath(memoFolder, first));
             });
         } catch (const PlatformError &) {
@@ -92,7 +94,7 @@ StartUpReader::MemoRead StartUpReader::readMemo(const QString &memoPath, QThread
         return read;
     read.memoPath = memoPath;
     try {
-        const QByteArray bytes = FileSystem::readWholeFile(memoPath);
+        const QByteArray bytes = MemoFolder::readMemoFile(memoPath);
         read.stamp = FileStamp::of(bytes);
         read.memo = MemoDocument::read(bytes);
         // Only this thread may hand the document to the one that shows it.

@@ -242,7 +242,8 @@ void TForm6::writeListFile()
 {
     // Another program on the same memo folder may have written the list since: its changes
     // are merged in rather than written over.
-    const QStringList written = m_listFile.write(ListBox1->entries());
+    const QStringList written = m_listFile.write(ListBox1->entries(), m_memosWritten);
+    m_memosWritten.clear();
     if (written != ListBox1->entries())
         showEntries(written);
 }
@@ -260,7 +261,7 @@ void TForm6::loadMemo(const QString &title)
 {
     // A huge memo takes a while at each step: the windows show busy and paint between them.
     BusyScope busy;
-    const QByteArray bytes = FileSystem::readWholeFile(memoPath(title));
+    const QByteArray bytes = MemoFolder::readMemoFile(MemoFolder::memoPathToRead(dir, title));
     busy.keepPainting();
     MemoDocument memo = MemoDocument::read(bytes);
     busy.keepPainting();
@@ -294,6 +295,8 @@ void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
     const QString path = memoPath(title);
     keepOtherVersion(title, path, overwriteConfirmed);
     memoLoaded(title, writeEditor(path));
+    // Listed at the next list write, even if another program has taken the title out since.
+    m_memosWritten.append(title);
 }
 
 QByteArray TForm6::writeEditor(const QString &path)
@@ -319,17 +322,16 @@ void TForm6::keepOtherVersion(const QString &title, const QString &path, bool ov
         return;
     QByteArray other;
     try {
-        if (!FileSystem::fileExists(path))
+        if (!MemoFolder::memoFileExists(dir, title))
             return;
-        other = FileSystem::readWholeFile(path);
+        other = MemoFolder::readMemoFile(path);
     } catch (const PlatformError &) {
-        return; // unreadable: written over as always
+        return; // unreadable (a link among them): written over as always
     }
     if (known && FileStamp::of(other) == m_memoStamp)
         return;
 
-    const QString copy = copyTitle(title, path);
-    FileSystem::writeWholeFile(memoPath(copy), other);
+    const QString copy = keepCopy(title, path, other);
     // A memo this list lacks may be in the list file, where the other program put it.
     if (MemoTitle::indexOf(ListBox1->entries(), title) < 0)
         writeListFile();
@@ -342,19 +344,21 @@ void TForm6::keepOtherVersion(const QString &title, const QString &path, bool ov
 }
 
 // The title plus the time the other version was written, which no memo has yet; a title
-// can't hold a colon, so the time is written with dots.
-QString TForm6::copyTitle(const QString &title, const QString &path) const
+// can't hold a colon, so the time is written with dots. The name is predictable, so the copy
+// is made only where nothing stands yet: never through a name someone put there first.
+QString TForm6::keepCopy(const QString &title, const QString &path, const QByteArray &other)
 {
     QDateTime written = QFileInfo(path).lastModified();
     if (!written.isValid())
         written = QDateTime::currentDateTime();
     const QString mark = written.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     QString copy = title + QStringLiteral(" (") + mark + u')';
-    for (int n = 2; MemoTitle::indexOf(ListBox1->entries(), copy) >= 0
-         || MemoFolder::memoFileExists(dir, copy);
-         ++n)
+    for (int n = 2;; ++n) {
+        if (MemoTitle::indexOf(ListBox1->entries(), copy) < 0
+            && FileSystem::writeNewFile(memoPath(copy), other))
+            return copy;
         copy = title + QStringLiteral(" (") + mark + u' ' + QString::number(n) + u')';
-    return copy;
+    }
 }
 
 bool TForm6::askYes(const QString &question, DialogType type)
@@ -402,7 +406,7 @@ void TForm6::FormCreate()
 
     const QString listFile = StorageLocations::listFile(listdir);
     m_listFile = ListFileWriter(listFile);
-    if (!FileSystem::fileExists(listFile))
+    if (!FileSystem::fileExists(listFile, FileSystem::Links::Refuse))
         return;
     m_listFile = ListFileWriter(listFile, m_startUpReader->list(listFile));
     ListBox1->setEntries(m_listFile.entries());
@@ -411,7 +415,8 @@ void TForm6::FormCreate()
     if (ListBox1->itemIndex() >= 0) {
         const QString title = ListBox1->entry(ListBox1->itemIndex());
         FileStamp stamp;
-        RichEdit1->loadDocument(m_startUpReader->memo(memoPath(title), &stamp));
+        RichEdit1->loadDocument(
+            m_startUpReader->memo(MemoFolder::memoPathToRead(dir, title), &stamp));
         m_memoTitle = title;
         m_memoStamp = stamp;
         m_memoIsNew = false;
@@ -518,8 +523,7 @@ void TForm6::deleteMemoFile(const QString &title)
 {
     // A title read from a list file made elsewhere may hold a path; it never deletes
     // anything outside the memo folder.
-    if (MemoTitle::isEmpty(title) || !MemoTitle::isValidFileName(title)
-        || title == QLatin1String(".") || title == QLatin1String(".."))
+    if (!MemoTitle::canNameFile(title))
         return;
     FileSystem::deleteFile(memoPath(title));
 }
@@ -563,7 +567,7 @@ void TForm6::N29Click()
         = m_dialogs.executeSaveDialog(Edit1->text() + QStringLiteral(".txt"));
     if (!chosen)
         return;
-    const QString &path = *chosen;
+    const QString path = fileChosen(*chosen);
 
     RichEdit1->setPlainTextMode(true);
     // Every way out of the command leaves the editor writing memo bodies again.
@@ -592,6 +596,16 @@ void TForm6::N33Click()
     RichEdit1->loadFromStream(bytes);
     // The imported text is no memo yet: switching away asks to save it.
     RichEdit1->setModified(true);
+}
+
+// A link the user chose leads to the file the user meant: it is followed here, once, as the
+// choice is made. The write then replaces whatever stands at that name by a rename, so a link
+// someone puts there later (an export into a shared folder such as /tmp) is not followed.
+QString TForm6::fileChosen(const QString &chosen)
+{
+    const QFileInfo info(chosen);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : QString();
+    return target.isEmpty() ? chosen : target;
 }
 
 // ---- Editing and information commands ------------------------------------------------------

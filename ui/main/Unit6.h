@@ -203,7 +203,10 @@ private:
     // the file; returns the bytes written. Throws PlatformError.
     QByteArray writeEditor(const QString &path);
     void keepOtherVersion(const QString &title, const QString &path, bool overwriteConfirmed);
-    QString copyTitle(const QString &title, const QString &path) const;
+    // The file an export writes for the name the user chose.
+    static QString fileChosen(const QString &chosen);
+    // Writes the other version as a new memo file of a title no memo has; returns the title.
+    QString keepCopy(const QString &title, const QString &path, const QByteArray &other);
     // Replaces the entries; the selection stays on its title while that is listed.
     void showEntries(const QStringList &entries);
     void moveEntry(int from, int to);
@@ -225,6 +228,8 @@ private:
     QString m_memoTitle;
     FileStamp m_memoStamp;
     bool m_memoIsNew = true;
+    // Titles whose memo files were written since the last list write.
+    QStringList m_memosWritten;
 };
 
 extern TForm6 *Form6;

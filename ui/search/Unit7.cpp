@@ -162,7 +162,7 @@ bool TForm7::walkMemos(const QString &searchText, int from)
         fn = titles.at(index);
         QByteArray bytes;
         try {
-            bytes = FileSystem::readWholeFile(MemoFolder::memoPath(dir, fn));
+            bytes = MemoFolder::readMemoFile(MemoFolder::memoPathToRead(dir, fn));
         } catch (...) {
             showWhereTheWalkStopped();
             throw;
