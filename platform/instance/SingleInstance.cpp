@@ -8,7 +8,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cerrno>
 #include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +49,48 @@ bool isSameUser(qintptr descriptor)
     return peerUser(descriptor) == ::getuid();
 }
 
+// XDG_CACHE_HOME, else .cache in the home the system names for this user: HOME may still
+// be another user's after su.
+QByteArray cacheFolder()
+{
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    if (cache.startsWith('/'))
+        return cache;
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
+        || !found->pw_dir)
+        return {};
+    return QByteArray(found->pw_dir) + "/.cache";
+}
+
+// Held while a start looks at the socket's name and takes it over: two starts that find the
+// same stale socket can't both remove it and listen. In the private runtime folder, so no
+// one else can hold it.
+class TakeOverLock
+{
+public:
+    explicit TakeOverLock(const QByteArray &socketPath)
+        : m_fd(::open((socketPath + ".lock").constData(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC,
+                      0600))
+    {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~TakeOverLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    TakeOverLock(const TakeOverLock &) = delete;
+    TakeOverLock &operator=(const TakeOverLock &) = delete;
+
+    bool isHeld() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &programFolder, QObject *parent)
@@ -70,11 +118,11 @@ QString SingleInstance::runtimeFolder()
     if (!runtime.isEmpty() && isPrivateFolder(runtime, true))
         return QFile::decodeName(runtime);
 
-    // A folder in the shared temporary folder may have been put there by someone else:
-    // it is used only when it is a real folder of the user's own that only the user enters.
-    const QByteArray own
-        = QFile::encodeName(QDir::tempPath()) + "/pennroy-" + QByteArray::number(::getuid());
-    if (::mkdir(own.constData(), 0700) == 0)
+    // Not the shared temporary folder: anyone may make a name there first. The user's own
+    // cache folder is below a home no one else can write into.
+    const QByteArray own = cacheFolder() + "/pennroy";
+    if (own.startsWith('/') && QDir().mkpath(QFile::decodeName(cacheFolder()))
+        && ::mkdir(own.constData(), 0700) == 0)
         ::chmod(own.constData(), 0700); // the umask may have taken bits from mkdir's mode
     if (isPrivateFolder(own, false))
         return QFile::decodeName(own);
@@ -101,8 +149,12 @@ SingleInstance::Outcome SingleInstance::start()
     if (path.isEmpty())
         return Outcome::Unguarded;
     const QByteArray nativePath = QFile::encodeName(path);
+    const TakeOverLock lock(nativePath);
+    if (!lock.isHeld())
+        return Outcome::Unguarded;
 
-    // Twice: another start may take the name between the look and the listen.
+    // Twice: a program of an older build, which takes no lock, may take the name between the
+    // look and the listen.
     for (int attempt = 0; attempt < 2; ++attempt) {
         struct stat status;
         if (::lstat(nativePath.constData(), &status) == 0) {

@@ -31,8 +31,8 @@ public:
     Outcome start();
 
     // XDG_RUNTIME_DIR when it is a folder of the user's own with mode 0700, else the folder
-    // pennroy-<uid> in the temporary folder, made 0700 when missing; empty when neither is
-    // such a folder.
+    // pennroy in the user's cache folder (XDG_CACHE_HOME, else ~/.cache of the user's home as
+    // the system names it), made 0700 when missing; empty when neither is such a folder.
     static QString runtimeFolder();
     // The socket's path for the program folder: pennroy-<uid>-<hash of the folder's
     // canonical path> in the runtime folder; empty when there is no runtime folder.

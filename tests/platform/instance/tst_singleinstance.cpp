@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,27 +138,33 @@ bool bindAndAbandon(const QString &path)
 }
 
 // The runtime folder for one test: XDG_RUNTIME_DIR points at a private folder of its own,
-// TMPDIR at another, and both go back as they were.
+// TMPDIR and XDG_CACHE_HOME at others, and all go back as they were.
 class RuntimeFixture
 {
 public:
     RuntimeFixture()
         : m_oldRuntime(qgetenv("XDG_RUNTIME_DIR"))
         , m_oldTemp(qgetenv("TMPDIR"))
+        , m_oldCache(qgetenv("XDG_CACHE_HOME"))
         , m_hadRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
         , m_hadTemp(qEnvironmentVariableIsSet("TMPDIR"))
+        , m_hadCache(qEnvironmentVariableIsSet("XDG_CACHE_HOME"))
     {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache()));
     }
     ~RuntimeFixture()
     {
         restore("XDG_RUNTIME_DIR", m_hadRuntime, m_oldRuntime);
         restore("TMPDIR", m_hadTemp, m_oldTemp);
+        restore("XDG_CACHE_HOME", m_hadCache, m_oldCache);
     }
-    bool isValid() const { return m_runtime.isValid() && m_temp.isValid(); }
+    bool isValid() const { return m_runtime.isValid() && m_temp.isValid() && m_home.isValid(); }
     QString runtime() const { return m_runtime.path(); }
     QString temp() const { return m_temp.path(); }
+    // Not there yet: the program makes it, as a first start makes ~/.cache.
+    QString cache() const { return m_home.path() + u"/.cache"_s; }
     QString programFolder() const { return m_temp.path(); }
 
 private:
@@ -170,10 +178,13 @@ private:
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_temp;
+    QTemporaryDir m_home;
     QByteArray m_oldRuntime;
     QByteArray m_oldTemp;
+    QByteArray m_oldCache;
     bool m_hadRuntime;
     bool m_hadTemp;
+    bool m_hadCache;
 };
 
 } // namespace
@@ -188,6 +199,7 @@ private slots:
     void socketName();
     void secondStartActivatesTheFirst();
     void staleSocketOfAKilledProgram();
+    void simultaneousStartsAfterACrash();
     void nameNotAnsweringAsTheProgram_data();
     void nameNotAnsweringAsTheProgram();
     void nameHeldByAnotherUser_data();
@@ -198,7 +210,7 @@ private slots:
 void TestSingleInstance::runtimeFolder_data()
 {
     QTest::addColumn<QString>("runtime"); // "set 0700", "set 0755", "a file", "unset"
-    QTest::addColumn<QString>("own"); // what stands at <temp>/pennroy-<uid> before
+    QTest::addColumn<QString>("own"); // what stands at <cache>/pennroy before
     QTest::addColumn<int>("umask");
     QTest::addColumn<QString>("expected"); // "runtime", "own" or "" (no guard)
 
@@ -219,6 +231,9 @@ void TestSingleInstance::runtimeFolder_data()
     QTest::newRow("own folder a file → no guard") << u"unset"_s << u"file"_s << 022 << QString();
     QTest::newRow("own folder of another user → no guard")
         << u"unset"_s << u"nobody's"_s << 022 << QString();
+    // Anyone can make a name in the temporary folder first; nothing there is used.
+    QTest::newRow("another user's pennroy-<uid> in the temporary folder → own folder")
+        << u"unset"_s << u"squatted in temp"_s << 022 << u"own"_s;
 }
 
 void TestSingleInstance::runtimeFolder()
@@ -231,7 +246,11 @@ void TestSingleInstance::runtimeFolder()
         QSKIP("needs root to give a folder to another user");
     RuntimeFixture fixture;
     QVERIFY(fixture.isValid());
-    const QString ownFolder = fixture.temp() + u"/pennroy-"_s + QString::number(::getuid());
+    if (own == u"squatted in temp"_s && ::geteuid() != 0)
+        QSKIP("needs root to give a folder to another user");
+    const QString ownFolder = fixture.cache() + u"/pennroy"_s;
+    if (own != u"none"_s && own != u"squatted in temp"_s)
+        QVERIFY(QDir().mkpath(fixture.cache()));
     if (runtime == u"unset"_s)
         qunsetenv("XDG_RUNTIME_DIR");
     else if (runtime == u"set 0755"_s)
@@ -248,6 +267,16 @@ void TestSingleInstance::runtimeFolder()
         QVERIFY(QFile::link(fixture.runtime(), ownFolder));
     } else if (own == u"file"_s) {
         QVERIFY(QFile::copy(fixture.temp() + u"/file"_s, ownFolder));
+    } else if (own == u"squatted in temp"_s) {
+        // The user nobody makes the name first, in a temporary folder open to all as /tmp is.
+        QVERIFY(setMode(fixture.temp(), 01777));
+        const QString squatted = fixture.temp() + u"/pennroy-"_s + QString::number(::getuid());
+        QProcess squatter;
+        squatter.start(u"setpriv"_s,
+                       {u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s, u"mkdir"_s,
+                        u"-m"_s, u"777"_s, squatted});
+        QVERIFY(squatter.waitForFinished(10000) && squatter.exitCode() == 0);
+        QCOMPARE(statusOf(squatted).st_uid, uid_t(65534));
     }
     const struct stat before = statusOf(ownFolder);
 
@@ -340,6 +369,43 @@ void TestSingleInstance::staleSocketOfAKilledProgram()
     QCOMPARE(next.start(), Outcome::Listening);
     QCOMPARE(startElsewhere(fixture.programFolder()), Outcome::AlreadyRunning);
     QTRY_COMPARE(activations.count(), 1);
+}
+
+// Two starts at once (a double click, a session restoring the program) that both find the
+// socket a crash left: one takes the name over and the other asks it for the window. Neither
+// may remove the socket the other has just made and listen as well.
+void TestSingleInstance::simultaneousStartsAfterACrash()
+{
+    if (const QByteArray folder = qgetenv(sameUserVariable); !folder.isEmpty()) {
+        auto *start = new SingleInstance(QFile::decodeName(folder));
+        const Outcome outcome = start->start();
+        AsNobody::report(outcome == Outcome::Listening            ? u"listening"_s
+                             : outcome == Outcome::AlreadyRunning ? u"asked"_s
+                                                                  : u"unguarded"_s);
+        for (;;)
+            QTest::qWait(1000);
+    }
+    RuntimeFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QString path = SingleInstance::socketPath(fixture.programFolder());
+    QMap<QString, int> pairs;
+    const int rounds = 40;
+    for (int round = 0; round < rounds; ++round) {
+        QFile::remove(path); // the last round's program, killed
+        QVERIFY(bindAndAbandon(path));
+        QProcess starts[2];
+        auto stop = qScopeGuard([&] {
+            for (QProcess &start : starts)
+                stopChild(start);
+        });
+        for (QProcess &start : starts)
+            startChild(start, fixture.programFolder(), false);
+        QStringList outcomes {nextReport(starts[0]), nextReport(starts[1])};
+        outcomes.sort();
+        ++pairs[outcomes.join(u" + "_s)];
+    }
+    const QMap<QString, int> expected {{u"asked + listening"_s, rounds}};
+    QCOMPARE(pairs, expected);
 }
 
 // The user's own things at the name that aren't a program answering: never trusted, and
