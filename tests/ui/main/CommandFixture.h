@@ -305,6 +305,19 @@ inline QMap<QString, QByteArray> snapshot(const QString &root)
     return files;
 }
 
+// The program started on the memos a, b and c, a open; edited: the user has typed the edits
+// into a. Check folder.isValid() first.
+class StartedOnAbc
+{
+public:
+    explicit StartedOnAbc(bool edited);
+
+    TForm6 *form() const { return windows.main(); }
+
+    ProgramFolder folder;
+    ProgramWindows windows {folder};
+};
+
 // The user's press on an entry of the memo list: the switch command runs.
 inline void pick(ListBox *list, int row)
 {
@@ -356,6 +369,14 @@ inline void typeIntoMemo(RichEdit *editor, const QString &text)
     for (const QChar character : text)
         QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
+}
+
+inline StartedOnAbc::StartedOnAbc(bool edited)
+{
+    putMemos(folder, abc);
+    windows.start();
+    if (edited)
+        typeIntoMemo(form()->RichEdit1, edits);
 }
 
 // A program folder that the user nobody can use but whose list file it may not write.

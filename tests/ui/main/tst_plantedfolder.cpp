@@ -216,22 +216,20 @@ void TestPlantedFolder::saveReplacesAPlantedLink()
     QFETCH(QString, target);
     QFETCH(Command, command);
     QFETCH(QList<Box>, boxes);
-    ProgramFolder folder;
+    StartedOnAbc started(true);
     Elsewhere elsewhere;
-    QVERIFY(folder.isValid() && elsewhere.isValid());
-    putMemos(folder, abc);
-    ProgramWindows windows(folder);
-    windows.start();
-    TForm6 *form = windows.main();
-    typeIntoMemo(form->RichEdit1, edits);
+    QVERIFY(started.folder.isValid() && elsewhere.isValid());
+    const ProgramFolder &folder = started.folder;
+    ScriptedDialogs &dialogs = started.windows.dialogs;
+    TForm6 *form = started.form();
     QVERIFY(plantLink(folder, u"a"_s, elsewhere.path(target)));
     const auto before = elsewhere.files();
-    expect(windows.dialogs, boxes);
+    expect(dialogs, boxes);
 
     run(form, command);
 
-    QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
-    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(dialogs.shown(), shownOf(boxes));
+    QVERIFY(dialogs.verify());
     QCOMPARE(elsewhere.files(), before);
     QVERIFY(!isLink(folder.memoFile(u"a"_s)));
     QCOMPARE(textOf(folder.read(u"memo/a"_s)), editedA);
@@ -252,14 +250,12 @@ void TestPlantedFolder::otherVersionNeverKeptThroughAPlantedName_data()
 void TestPlantedFolder::otherVersionNeverKeptThroughAPlantedName()
 {
     QFETCH(QString, target);
-    ProgramFolder folder;
+    StartedOnAbc started(true);
     Elsewhere elsewhere;
-    QVERIFY(folder.isValid() && elsewhere.isValid());
-    putMemos(folder, abc);
-    ProgramWindows windows(folder);
-    windows.start();
-    TForm6 *form = windows.main();
-    typeIntoMemo(form->RichEdit1, edits);
+    QVERIFY(started.folder.isValid() && elsewhere.isValid());
+    const ProgramFolder &folder = started.folder;
+    ScriptedDialogs &dialogs = started.windows.dialogs;
+    TForm6 *form = started.form();
     folder.write(u"memo/a"_s, "written elsewhere");
     const QDateTime otherTime(QDate(2026, 12, 16), QTime(10, 21, 33));
     QFile other(folder.memoFile(u"a"_s));
@@ -274,12 +270,12 @@ void TestPlantedFolder::otherVersionNeverKeptThroughAPlantedName()
                             info(u"「a」は他の場所で変更されていました。その内容を「"_s + next
                                  + u"」として残しました。"_s),
                             info(overwritten())};
-    expect(windows.dialogs, boxes);
+    expect(dialogs, boxes);
 
     form->Button7->click();
 
-    QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
-    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(dialogs.shown(), shownOf(boxes));
+    QVERIFY(dialogs.verify());
     QCOMPARE(elsewhere.files(), before);
     QVERIFY(isLink(folder.memoFile(foreseen)));
     QCOMPARE(folder.read(u"memo/"_s + next), QByteArray("written elsewhere"));
@@ -308,21 +304,19 @@ void TestPlantedFolder::savedMemoStaysListed()
     QFETCH(Command, command);
     QFETCH(QList<Box>, boxes);
     QFETCH(int, itemIndex);
-    ProgramFolder folder;
-    QVERIFY(folder.isValid());
-    putMemos(folder, abc);
-    ProgramWindows windows(folder);
-    windows.start();
-    TForm6 *form = windows.main();
-    typeIntoMemo(form->RichEdit1, edits);
+    StartedOnAbc started(true);
+    QVERIFY(started.folder.isValid());
+    const ProgramFolder &folder = started.folder;
+    ScriptedDialogs &dialogs = started.windows.dialogs;
+    TForm6 *form = started.form();
     QVERIFY(QFile::remove(folder.memoFile(u"a"_s)));
     writeList(folder, {u"b"_s, u"c"_s});
-    expect(windows.dialogs, boxes);
+    expect(dialogs, boxes);
 
     run(form, command);
 
-    QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
-    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(dialogs.shown(), shownOf(boxes));
+    QVERIFY(dialogs.verify());
     QCOMPARE(textOf(folder.read(u"memo/a"_s)), editedA);
     QCOMPARE(form->ListBox1->entries(), abc);
     QCOMPARE(form->ListBox1->itemIndex(), itemIndex);
@@ -331,9 +325,9 @@ void TestPlantedFolder::savedMemoStaysListed()
     // A later save finds the file and the title: asked about, listed still once.
     form->ListBox1->setItemIndex(0);
     form->Edit1->setText(u"a"_s);
-    expect(windows.dialogs, {warning(askOverwrite(), Yes), info(overwritten())});
+    expect(dialogs, {warning(askOverwrite(), Yes), info(overwritten())});
     form->Button7->click();
-    QVERIFY(windows.dialogs.verify());
+    QVERIFY(dialogs.verify());
     QCOMPARE(folder.read(u"list"_s), listBytes(abc));
 }
 
@@ -341,14 +335,12 @@ void TestPlantedFolder::savedMemoStaysListed()
 // intent: the next list write here drops a, and its file stays gone.
 void TestPlantedFolder::deleteAfterOurSaveStillDeletes()
 {
-    ProgramFolder folder;
-    QVERIFY(folder.isValid());
-    putMemos(folder, abc);
-    ProgramWindows windows(folder);
-    windows.start();
-    TForm6 *form = windows.main();
-    typeIntoMemo(form->RichEdit1, edits);
-    expect(windows.dialogs, {warning(askOverwrite(), Yes), info(overwritten())});
+    StartedOnAbc started(true);
+    QVERIFY(started.folder.isValid());
+    const ProgramFolder &folder = started.folder;
+    ScriptedDialogs &dialogs = started.windows.dialogs;
+    TForm6 *form = started.form();
+    expect(dialogs, {warning(askOverwrite(), Yes), info(overwritten())});
     form->Button7->click();
     QVERIFY(QFile::remove(folder.memoFile(u"a"_s)));
     writeList(folder, {u"b"_s, u"c"_s});
@@ -356,7 +348,7 @@ void TestPlantedFolder::deleteAfterOurSaveStillDeletes()
     form->ListBox1->setItemIndex(2);
     form->N31->trigger();
 
-    QVERIFY(windows.dialogs.verify());
+    QVERIFY(dialogs.verify());
     QCOMPARE(form->ListBox1->entries(), (QStringList {u"c"_s, u"b"_s}));
     QCOMPARE(folder.read(u"list"_s), listBytes({u"c"_s, u"b"_s}));
     QVERIFY(!folder.exists(u"memo/a"_s));
@@ -367,24 +359,23 @@ void TestPlantedFolder::deleteAfterOurSaveStillDeletes()
 // choice is replaced, not followed: the write renames its file over the name.)
 void TestPlantedFolder::exportFollowsTheLinkTheUserChose()
 {
-    ProgramFolder folder;
+    StartedOnAbc started(false);
     Elsewhere elsewhere;
-    QVERIFY(folder.isValid() && elsewhere.isValid());
-    putMemos(folder, abc);
-    ProgramWindows windows(folder);
-    windows.start();
-    TForm6 *form = windows.main();
+    QVERIFY(started.folder.isValid() && elsewhere.isValid());
+    const ProgramFolder &folder = started.folder;
+    ScriptedDialogs &dialogs = started.windows.dialogs;
+    TForm6 *form = started.form();
     form->ListBox1->setItemIndex(0);
     const QString chosen = folder.path() + u"/a.txt"_s;
     QVERIFY(QFile::link(elsewhere.path(u"secret"_s), chosen));
     const QList<Box> boxes {saveDialog(u"a.txt"_s, chosen), warning(askOverwriteFile(), Yes),
                             info(exported()), warning(askRemove(), No)};
-    expect(windows.dialogs, boxes);
+    expect(dialogs, boxes);
 
     form->N29->trigger();
 
-    QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
-    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(dialogs.shown(), shownOf(boxes));
+    QVERIFY(dialogs.verify());
     QVERIFY(isLink(chosen));
     QCOMPARE(QFile(elsewhere.path(u"secret"_s)).size(), qint64(QByteArray("body of a").size()));
 }
