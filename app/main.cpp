@@ -1,5 +1,6 @@
 #include "platform/files/FileSystem.h"
 #include "platform/instance/SingleInstance.h"
+#include "platform/widgets/ActivationToken.h"
 #include "platform/widgets/DialogTexts.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/QtJapaneseTexts.h"
@@ -10,11 +11,25 @@
 #include "ui/search/Unit7.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
 
 int main(int argc, char *argv[])
 {
+    // Read before the application object, which takes X11's startup id for its own window.
+    const QByteArray activationToken = ActivationToken::fromEnvironment();
+#ifdef PENNROY_STORE_IN_USER_DATA
+    // Installed for every user, in a folder none of them writes: memo/ and list live in the
+    // user's data folder. The windows derive them from the program's path, so they are given
+    // the program's path as though it lay there.
+    const QString storeFolder = StorageLocations::userDataFolder();
+    auto startUpReads = std::make_unique<StartUpReader>(storeFolder);
+    QApplication application(argc, argv);
+    startUpReads->applicationStarted();
+    const QString program = StorageLocations::join(
+        storeFolder, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+#else
     // The start-up load's reads begin first of all, beside the rest of the setting up. Where
     // the system names the program otherwise than Qt does, the load reads for itself.
     const QString ownFile = FileSystem::executablePath();
@@ -24,10 +39,11 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     startUpReads->applicationStarted();
     const QString program = QCoreApplication::applicationFilePath();
+#endif
     const QString programFolder = StorageLocations::programDirectory(program);
     // A second start for the same program folder brings the running window to the front.
     SingleInstance instance(programFolder);
-    if (instance.start() == SingleInstance::Outcome::AlreadyRunning)
+    if (instance.start(activationToken) == SingleInstance::Outcome::AlreadyRunning)
         return 0;
     QApplication::setApplicationName(DialogTexts::applicationTitle());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pennroy/pennroy.svg")));
@@ -59,8 +75,9 @@ int main(int argc, char *argv[])
                 manager.cancel();
             manager.release();
         });
-    QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow,
-                     &FramedWindow::bringToFront);
+    QObject::connect(
+        &instance, &SingleInstance::activationRequested, &mainWindow,
+        [&mainWindow](const QByteArray &token) { ActivationToken::activate(mainWindow, token); });
 
     mainWindow.show();
     return QApplication::exec();

@@ -1,5 +1,7 @@
 #include "store/StorageLocations.h"
 
+#include <QDir>
+
 namespace StorageLocations {
 
 QString programDirectory(const QString &executablePath)
@@ -23,6 +25,14 @@ QString memoFolder(const QString &programDirectory)
 QString listFile(const QString &programDirectory)
 {
     return join(programDirectory, QStringLiteral("list"));
+}
+
+QString userDataFolder()
+{
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!QDir::isAbsolutePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return join(data, QStringLiteral("pennroy"));
 }
 
 } // namespace StorageLocations

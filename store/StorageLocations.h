@@ -14,5 +14,10 @@ QString join(const QString &folder, const QString &name);
 QString memoFolder(const QString &programDirectory);
 // programDirectory + "/list"
 QString listFile(const QString &programDirectory);
+// Where a program installed for every user keeps memo/ and list, since its own folder is no
+// user's: $XDG_DATA_HOME/pennroy, or ~/.local/share/pennroy when that is unset or not an
+// absolute path. The same folder ./run installs the program into, so moving from one way of
+// installing to the other keeps every memo.
+QString userDataFolder();
 
 } // namespace StorageLocations

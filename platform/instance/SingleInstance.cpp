@@ -23,6 +23,19 @@ namespace {
 
 // Long enough for a busy program to answer, short enough not to keep a start waiting.
 constexpr int answerTimeoutMs = 3000;
+// A request line and a token line are far shorter; more is not a start of this program.
+constexpr qsizetype maxRequestSize = 1024;
+
+bool isTokenLine(const QByteArray &line)
+{
+    if (line.size() > maxRequestSize / 2)
+        return false;
+    for (const char c : line) {
+        if (c < ' ' || c > '~')
+            return false;
+    }
+    return true;
+}
 
 bool isPrivateFolder(const QByteArray &path, bool followLink)
 {
@@ -143,7 +156,7 @@ QString SingleInstance::socketPath(const QString &programFolder)
         + QString::fromLatin1(hash.left(16).toHex());
 }
 
-SingleInstance::Outcome SingleInstance::start()
+SingleInstance::Outcome SingleInstance::start(const QByteArray &activationToken)
 {
     const QString path = socketPath(m_programFolder);
     if (path.isEmpty())
@@ -160,7 +173,7 @@ SingleInstance::Outcome SingleInstance::start()
         if (::lstat(nativePath.constData(), &status) == 0) {
             if (!S_ISSOCK(status.st_mode) || status.st_uid != ::getuid())
                 return Outcome::Unguarded;
-            switch (askRunningProgram(path)) {
+            switch (askRunningProgram(path, activationToken)) {
             case Answer::Activated:
                 return Outcome::AlreadyRunning;
             case Answer::Untrusted:
@@ -179,7 +192,8 @@ SingleInstance::Outcome SingleInstance::start()
     return Outcome::Unguarded;
 }
 
-SingleInstance::Answer SingleInstance::askRunningProgram(const QString &path)
+SingleInstance::Answer SingleInstance::askRunningProgram(const QString &path,
+                                                         const QByteArray &activationToken)
 {
     QLocalSocket socket;
     socket.connectToServer(path);
@@ -193,7 +207,8 @@ SingleInstance::Answer SingleInstance::askRunningProgram(const QString &path)
     if (!isSameUser(socket.socketDescriptor()))
         return Answer::Untrusted;
 
-    socket.write(request());
+    socket.write(request() + (isTokenLine(activationToken) ? activationToken : QByteArray())
+                 + '\n');
     const QDeadlineTimer deadline(answerTimeoutMs);
     while (socket.bytesAvailable() < reply().size() && !deadline.hasExpired()
            && socket.state() == QLocalSocket::ConnectedState) {
@@ -237,13 +252,18 @@ void SingleInstance::acceptConnection()
 
 void SingleInstance::readRequest(QLocalSocket *connection)
 {
-    if (connection->bytesAvailable() < request().size())
-        return;
-    if (connection->read(request().size()) != request()) {
+    const QByteArray received = connection->peek(maxRequestSize);
+    const qsizetype lineEnd = received.indexOf('\n', request().size());
+    const bool knownStart = received.startsWith(request().left(received.size()));
+    if (!knownStart || (lineEnd < 0 && received.size() >= maxRequestSize)) {
         connection->abort();
         return;
     }
+    if (lineEnd < 0)
+        return;
+    const QByteArray token = received.mid(request().size(), lineEnd - request().size());
+    connection->read(lineEnd + 1);
     connection->write(reply());
     connection->disconnectFromServer();
-    emit activationRequested();
+    emit activationRequested(isTokenLine(token) ? token : QByteArray());
 }

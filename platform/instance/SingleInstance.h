@@ -28,7 +28,9 @@ public:
     explicit SingleInstance(const QString &programFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    Outcome start();
+    // activationToken: one line of printable ASCII the running program is handed (the
+    // start's activation token); anything else is sent as an empty line.
+    Outcome start(const QByteArray &activationToken = {});
 
     // XDG_RUNTIME_DIR when it is a folder of the user's own with mode 0700, else the folder
     // pennroy in the user's cache folder (XDG_CACHE_HOME, else ~/.cache of the user's home as
@@ -38,18 +40,19 @@ public:
     // canonical path> in the runtime folder; empty when there is no runtime folder.
     static QString socketPath(const QString &programFolder);
 
-    // What a start sends and what the running program answers.
+    // What a start sends, followed by a line with its activation token, and what the running
+    // program answers.
     static QByteArray request();
     static QByteArray reply();
 
 signals:
-    // A later start for this folder asked for the window.
-    void activationRequested();
+    // A later start for this folder asked for the window, with the token it was started with.
+    void activationRequested(const QByteArray &activationToken);
 
 private:
     enum class Answer { Activated, Stale, Untrusted };
 
-    Answer askRunningProgram(const QString &path);
+    Answer askRunningProgram(const QString &path, const QByteArray &activationToken);
     bool listen(const QString &path);
     void acceptConnection();
     void readRequest(QLocalSocket *connection);

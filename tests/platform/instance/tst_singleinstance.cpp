@@ -96,11 +96,11 @@ void stopChild(QProcess &child)
 
 // A later start of the program, on a thread of its own so that the running one (this
 // thread) answers it.
-Outcome startElsewhere(const QString &programFolder)
+Outcome startElsewhere(const QString &programFolder, const QByteArray &activationToken = {})
 {
-    std::future<Outcome> outcome = std::async(std::launch::async, [programFolder] {
+    std::future<Outcome> outcome = std::async(std::launch::async, [programFolder, activationToken] {
         SingleInstance later(programFolder);
-        return later.start();
+        return later.start(activationToken);
     });
     while (outcome.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QTest::qWait(10);
@@ -198,6 +198,8 @@ private slots:
     void runtimeFolder();
     void socketName();
     void secondStartActivatesTheFirst();
+    void activationTokenReachesTheRunningProgram_data();
+    void activationTokenReachesTheRunningProgram();
     void staleSocketOfAKilledProgram();
     void simultaneousStartsAfterACrash();
     void nameNotAnsweringAsTheProgram_data();
@@ -344,6 +346,36 @@ void TestSingleInstance::secondStartActivatesTheFirst()
     }
     // A program that ends takes its socket with it.
     QCOMPARE(statusOf(path).st_mode, mode_t(0));
+}
+
+void TestSingleInstance::activationTokenReachesTheRunningProgram_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("received");
+    const QByteArray both = "wayland=Vb3A_1 x11=host-1234-0-pennroy_TIME5678";
+    QTest::newRow("none") << QByteArray() << QByteArray();
+    QTest::newRow("both kinds") << both << both;
+    QTest::newRow("a line break") << QByteArray("wayland=a\nx11=b") << QByteArray();
+    QTest::newRow("a control character") << QByteArray("wayland=a\x1b") << QByteArray();
+    QTest::newRow("longest") << QByteArray(512, 'a') << QByteArray(512, 'a');
+    QTest::newRow("too long") << QByteArray(513, 'a') << QByteArray();
+}
+
+// The token a second start was launched with is what the running program gets; a token that
+// isn't one line of printable ASCII is dropped, and the window is still asked for.
+void TestSingleInstance::activationTokenReachesTheRunningProgram()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, received);
+    RuntimeFixture fixture;
+    QVERIFY(fixture.isValid());
+    SingleInstance running(fixture.programFolder());
+    QSignalSpy activations(&running, &SingleInstance::activationRequested);
+    QCOMPARE(running.start(), Outcome::Listening);
+
+    QCOMPARE(startElsewhere(fixture.programFolder(), sent), Outcome::AlreadyRunning);
+    QTRY_COMPARE(activations.count(), 1);
+    QCOMPARE(activations.at(0).at(0).toByteArray(), received);
 }
 
 void TestSingleInstance::staleSocketOfAKilledProgram()
