@@ -1,4 +1,4 @@
-#include "ui/search/SearchPrimitives.h"
+#include "search/SearchPrimitives.h"
 
 #include <QRandomGenerator>
 #include <QTest>
