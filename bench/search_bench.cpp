@@ -5,7 +5,7 @@
 //   nearMatchBackwards  "b" then "a" x 999: the same for a searcher comparing from the end
 //   periodic    "a" x 1000: an occurrence at every position, each counted
 // At the end the times of the hard cases are printed relative to the benign one.
-#include "ui/search/SearchPrimitives.h"
+#include "search/SearchPrimitives.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,10 +9,10 @@
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/ListBox.h"
+#include "search/MemoText.h"
+#include "search/SearchPrimitives.h"
 #include "store/MemoFolder.h"
 #include "ui/main/Unit6.h"
-#include "ui/search/MemoText.h"
-#include "ui/search/SearchPrimitives.h"
 #include "ui/search/Unit7.h"
 
 #include "RatioReporter.h"

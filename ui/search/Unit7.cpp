@@ -8,14 +8,14 @@
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/OneLineValidator.h"
+#include "search/MemoText.h"
+#include "search/SearchPrimitives.h"
 #include "store/MemoFolder.h"
 #include "store/StorageLocations.h"
 #include "ui/ShowInFront.h"
 #include "ui/UiTexts.h"
 #include "ui/WindowFont.h"
 #include "ui/main/Unit6.h"
-#include "ui/search/MemoText.h"
-#include "ui/search/SearchPrimitives.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

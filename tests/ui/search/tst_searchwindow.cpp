@@ -6,8 +6,8 @@
 #include "platform/widgets/HandlerGuard.h"
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/ListBox.h"
+#include "search/SearchPrimitives.h"
 #include "tests/support/ProgramWindows.h"
-#include "ui/search/SearchPrimitives.h"
 
 #include <QApplication>
 #include <QCheckBox>

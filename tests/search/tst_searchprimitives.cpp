@@ -1,4 +1,4 @@
-#include "ui/search/SearchPrimitives.h"
+#include "search/SearchPrimitives.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -7,7 +7,7 @@ namespace {
 
 // Texts in the tables are written in a small notation: '0' is a NUL unit, 'H' and 'L' are
 // the high and the low half of U+20BB7, 'X' is that whole character (H then L). Other
-// characters stand for themselves.
+// characters stand for themselves. In messages CR shows as '⏎' and LF as '↓'.
 QString units(const char *notation)
 {
     QString result;
@@ -43,6 +43,10 @@ QString notation(const QString &text)
             result += u'H';
         else if (c.isLowSurrogate())
             result += u'L';
+        else if (c == u'\r')
+            result += u'⏎';
+        else if (c == u'\n')
+            result += u'↓';
         else
             result += c;
     }
@@ -93,6 +97,28 @@ int naiveCount(const QString &searchText, const QString &text, int i)
             ++counter;
     } while (i != 0);
     return counter;
+}
+
+int naiveFindAfterSelection(const QString &searchText, const QString &text, int selectionEnd,
+                            int &offset)
+{
+    offset = selectionEnd;
+    const int position = naiveAnsiPosFrom(searchText, text, offset);
+    if (position != 0)
+        return position;
+    offset = 0;
+    return naiveAnsiPosFrom(searchText, text, offset);
+}
+
+QString naiveCollapseLineBreaks(const QString &text)
+{
+    QString result;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        result += text[index];
+        if (text[index] == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n')
+            ++index;
+    }
+    return result;
 }
 
 } // namespace
@@ -311,34 +337,68 @@ void TestSearchPrimitives::collapsedPositionsAreEditorPositions()
 void TestSearchPrimitives::matchesTheStepByStepSearch_data()
 {
     QTest::addColumn<QString>("alphabet");
+    QTest::addColumn<int>("textLength");
+    QTest::addColumn<int>("searchLength");
+    QTest::addColumn<bool>("repetitive");
 
-    QTest::newRow("a b") << units("ab");
-    QTest::newRow("a NUL") << units("a0");
-    QTest::newRow("a H") << units("aH");
-    QTest::newRow("a H L") << units("aHL");
-    QTest::newRow("a b H L NUL") << units("abHL0");
+    QTest::newRow("a b") << units("ab") << 24 << 4 << false;
+    QTest::newRow("a NUL") << units("a0") << 24 << 4 << false;
+    QTest::newRow("a H") << units("aH") << 24 << 4 << false;
+    QTest::newRow("a H L") << units("aHL") << 24 << 4 << false;
+    QTest::newRow("a b H L NUL") << units("abHL0") << 24 << 4 << false;
+    QTest::newRow("a b CR LF") << units("ab\r\n") << 24 << 4 << false;
+    // Longer search texts, where the search cuts them into two parts.
+    QTest::newRow("a b, long") << units("ab") << 80 << 24 << false;
+    QTest::newRow("a b c H L NUL, long") << units("abcHL0") << 80 << 24 << false;
+    // Texts repeating a short word with a few units changed, and search texts taken from
+    // them, one unit changed in a third of them: periodic search texts, runs of overlapping
+    // occurrences and near matches, as they come in a memo of repeated lines.
+    QTest::newRow("a b, repeated") << units("ab") << 80 << 24 << true;
+    QTest::newRow("a b c, repeated") << units("abc") << 80 << 24 << true;
+    QTest::newRow("a H L, repeated") << units("aHL") << 80 << 24 << true;
+    QTest::newRow("X CR LF a, repeated") << units("XX\r\na") << 80 << 24 << true;
 }
 
-// Random short texts over a small alphabet, so that overlaps, surrogate halves and NULs
-// meet in every arrangement: every offset, from before the start to behind the end.
+// Random texts over a small alphabet, so that overlaps, surrogate halves, NULs and line breaks
+// meet in every arrangement: every offset, from before the start to behind the end, and every
+// selection end.
 void TestSearchPrimitives::matchesTheStepByStepSearch()
 {
     QFETCH(QString, alphabet);
+    QFETCH(int, textLength);
+    QFETCH(int, searchLength);
+    QFETCH(bool, repetitive);
 
+    const auto randomUnit
+        = [&](QRandomGenerator &random) { return alphabet[random.bounded(int(alphabet.size()))]; };
     const auto randomText = [&](QRandomGenerator &random, int maxLength) {
         QString text;
         for (int length = random.bounded(maxLength + 1); length > 0; --length)
-            text += alphabet[random.bounded(int(alphabet.size()))];
+            text += randomUnit(random);
+        return text;
+    };
+    const auto repeatedText = [&](QRandomGenerator &random) {
+        QString word;
+        for (int length = random.bounded(1, 6); length > 0; --length)
+            word += randomUnit(random);
+        QString text = word.repeated(random.bounded(textLength + 1) / word.size());
+        for (int changes = random.bounded(3); changes > 0 && !text.isEmpty(); --changes)
+            text[random.bounded(int(text.size()))] = randomUnit(random);
         return text;
     };
     for (quint32 seed = 1; seed <= 1500; ++seed) {
         QRandomGenerator random(seed);
-        const QString text = randomText(random, 24);
-        QString searchText = randomText(random, 4);
+        const QString raw = repetitive ? repeatedText(random) : randomText(random, textLength);
+        QCOMPARE(CollapseLineBreaks(raw), naiveCollapseLineBreaks(raw));
+        // The search always sees a collapsed text.
+        const QString text = naiveCollapseLineBreaks(raw);
+        QString searchText = randomText(random, searchLength);
         // Most search texts are taken from the text, so that they occur in it.
         if (random.bounded(4) != 0 && !text.isEmpty()) {
             const int start = random.bounded(int(text.size()));
-            searchText = text.mid(start, random.bounded(1, 5));
+            searchText = text.mid(start, random.bounded(1, searchLength + 1));
+            if (repetitive && random.bounded(3) == 0)
+                searchText[random.bounded(int(searchText.size()))] = randomUnit(random);
         }
         for (int offset = -1; offset <= text.size() + 2; ++offset) {
             const QByteArray what = QStringLiteral("seed %1: %2 in %3 from %4")
@@ -353,6 +413,12 @@ void TestSearchPrimitives::matchesTheStepByStepSearch()
             int counter = -1;
             CountOccurrences(searchText, text, i, counter);
             QVERIFY2(counter == naiveCount(searchText, text, offset) && i == 0, what.constData());
+            int usedOffset = -1;
+            int expectedOffset = -1;
+            QVERIFY2(FindAfterSelection(searchText, text, offset, usedOffset)
+                             == naiveFindAfterSelection(searchText, text, offset, expectedOffset)
+                         && usedOffset == expectedOffset,
+                     what.constData());
         }
     }
 }

@@ -1,9 +1,9 @@
-#include "ui/search/MemoText.h"
+#include "search/MemoText.h"
 
 #include "platform/richedit/DocumentText.h"
 #include "platform/richedit/MemoDocument.h"
 #include "platform/richedit/MemoFileFormat.h"
-#include "ui/search/SearchPrimitives.h"
+#include "search/SearchPrimitives.h"
 
 #include <QTextDocument>
 
