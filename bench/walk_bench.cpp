@@ -146,7 +146,7 @@ void BM_LoadEveryMemoWalk(benchmark::State &state)
         list->setItemIndex(0);
         for (int lc = 0; list->itemIndex() == lc; ++lc) {
             const QString title = list->entry(lc);
-            editor->loadFromFile(MemoFolder::memoPath(folder, title));
+            editor->loadFromStream(FileSystem::readWholeFile(MemoFolder::memoPath(folder, title)));
             p.main->Edit1->setText(title);
             int i = 0, counter = 0;
             CountOccurrences(needle, CollapseLineBreaks(editor->text()), i, counter);

@@ -1,6 +1,5 @@
 #include "platform/richedit/RichEdit.h"
 
-#include "platform/files/FileSystem.h"
 #include "platform/richedit/DocumentText.h"
 #include "platform/richedit/MemoFileFormat.h"
 #include "platform/richedit/PastedContent.h"
@@ -85,11 +84,6 @@ void RichEdit::watchChanges()
     });
 }
 
-void RichEdit::loadFromFile(const QString &path)
-{
-    loadDocument(MemoDocument::read(FileSystem::readWholeFile(path)));
-}
-
 void RichEdit::loadFromStream(QByteArrayView bytes)
 {
     loadDocument(MemoDocument::read(bytes));
@@ -141,11 +135,6 @@ QByteArray RichEdit::fileBytes() const
     return m_plainText
         ? MemoFileFormat::exportBytes(document(), m_encoding.value_or(TextEncoding::Ansi))
         : RtfWriter::write(document());
-}
-
-void RichEdit::saveToFile(const QString &path) const
-{
-    FileSystem::writeWholeFile(path, fileBytes());
 }
 
 void RichEdit::clearMemo()

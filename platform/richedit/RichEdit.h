@@ -14,7 +14,10 @@
 //
 // `modified()` is the program's own flag, not the document's: every change the user makes
 // to the text or its format sets it (an undo back to the saved text included), loading a
-// file leaves it as it was, and only clear() and setModified(false) clear it.
+// file leaves it as it was, and only clearMemo() and setModified(false) clear it.
+//
+// The editor reads and writes no file: the memo commands hand it the bytes they read and take
+// its bytes to write.
 class RichEdit : public QTextEdit
 {
     Q_OBJECT
@@ -22,17 +25,14 @@ class RichEdit : public QTextEdit
 public:
     explicit RichEdit(QWidget *parent = nullptr);
 
-    // The memo file and import reads: RTF, or else plain text in the encoding of the file's
-    // byte-order mark (code page 932 without one). Throws PlatformError.
-    void loadFromFile(const QString &path);
+    // A memo file's bytes: RTF, or else plain text in the encoding of the file's byte-order
+    // mark (code page 932 without one).
     void loadFromStream(QByteArrayView bytes);
     // Shows a memo read before, as a load does; the editor takes the document over.
     void loadDocument(MemoDocument memo);
-    // What saveToFile() writes: a memo body as RTF, or the plain-text export while
+    // What a save writes: a memo body as RTF, or the plain-text export while
     // plainTextMode() is on.
     QByteArray fileBytes() const;
-    // Writes fileBytes() to the file. Throws PlatformError.
-    void saveToFile(const QString &path) const;
 
     // Empties the editor and clears modified(). QTextEdit's own clear() is hidden: it would
     // count the emptying as the user's change.

@@ -2,6 +2,7 @@
 // the background: a load that laid out everything would keep the window frozen for a
 // quarter of a second per megabyte.
 
+#include "platform/files/FileSystem.h"
 #include "platform/richedit/RichEdit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -102,7 +103,7 @@ void TestLargeMemoLoad::loadLaysOutOnlyTheStart()
                   &QAbstractTextDocumentLayout::documentSizeChanged, this, [&](const QSizeF &size) {
                       tallestDuringLoad = qMax(tallestDuringLoad, size.height());
                   });
-    editor.loadFromFile(path);
+    editor.loadFromStream(FileSystem::readWholeFile(path));
     disconnect(sizes);
 
     const QTextDocument *document = editor.document();

@@ -440,11 +440,8 @@ void TestRichEdit::pasteKeepsOnlyWhatAMemoHolds()
     }
 
     // Saved and read back, the memo has the same text.
-    QTemporaryDir folder;
-    const QString file = folder.filePath(u"memo"_s);
-    editor.saveToFile(file);
     RichEdit reloaded;
-    reloaded.loadFromFile(file);
+    reloaded.loadFromStream(editor.fileBytes());
     QCOMPARE(reloaded.text(), expected);
 }
 

@@ -153,7 +153,7 @@ private:
     void loadSelected()
     {
         fn = list()->entry(list()->itemIndex());
-        editor()->loadFromFile(m_folder.memoFile(fn));
+        editor()->loadFromStream(FileSystem::readWholeFile(m_folder.memoFile(fn)));
         m_w.main()->Edit1->setText(fn);
     }
     void count()
