@@ -6,6 +6,8 @@
 #include "ui/main/Unit6.h"
 #include "ui/search/Unit7.h"
 
+#include <QAction>
+
 #include <memory>
 
 // The program's two windows as the start sequence makes them, on a program folder of the
@@ -31,3 +33,13 @@ private:
     std::unique_ptr<TForm7> m_search;
     std::unique_ptr<ShortcutRouter> m_shortcuts;
 };
+
+// A menu item of the window by its name (its member's name): a test reaches a command through
+// its menu as the user does.
+inline QAction *actionNamed(const QWidget *window, const QString &name)
+{
+    QAction *action = window->findChild<QAction *>(name);
+    if (!action)
+        qFatal("no menu item %s", qPrintable(name));
+    return action;
+}

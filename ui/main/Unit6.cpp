@@ -38,6 +38,14 @@ TForm6 *Form6 = nullptr;
 
 namespace {
 
+// A menu named like its member, its menu-bar or submenu entry as well.
+QMenu *named(QMenu *menu, const QString &name)
+{
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    return menu;
+}
+
 // The label's Japanese text is wider than its designed 62 pixels at the window's font size.
 // It keeps that size and runs on into the gap before the field it names; where even the gap
 // is too narrow, the glyphs are set a little closer, never smaller or over the field.
@@ -152,16 +160,35 @@ std::function<void()> TForm6::guarded(Handler handler)
     return HandlerGuard(m_dialogs).wrap([this, handler] { (this->*handler)(); });
 }
 
-QAction *TForm6::addCommand(QMenu *menu, const QString &caption, Handler handler,
-                            const QKeySequence &shortcut)
+QAction *TForm6::addCommand(QMenu *menu, const QString &name, const QString &caption,
+                            Handler handler, const QKeySequence &shortcut)
 {
     QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::ApplicationShortcut);
+        m_shortcutActions.append(action);
     }
     connect(action, &QAction::triggered, this, guarded(handler));
     return action;
+}
+
+QAction *TForm6::addSeparator(QMenu *menu, const QString &name)
+{
+    QAction *separator = menu->addSeparator();
+    separator->setObjectName(name);
+    return separator;
+}
+
+QMenu *TForm6::addMenu(QMenuBar *bar, const QString &name, const QString &caption)
+{
+    return named(bar->addMenu(caption), name);
+}
+
+QMenu *TForm6::addMenu(QMenu *parent, const QString &name, const QString &caption)
+{
+    return named(parent->addMenu(caption), name);
 }
 
 void TForm6::createMenus()
@@ -169,68 +196,76 @@ void TForm6::createMenus()
     MainMenu1 = new QMenuBar(this);
     setMenuBar(MainMenu1);
 
-    F1 = MainMenu1->addMenu(UiTexts::fileMenu());
-    N1 = addCommand(F1, UiTexts::newMemo(), &TForm6::N1Click, Qt::CTRL | Qt::Key_N);
-    N2 = addCommand(F1, UiTexts::saveMemo(), &TForm6::N2Click, Qt::CTRL | Qt::Key_S);
-    N3 = addCommand(F1, UiTexts::overwriteMemo(), &TForm6::N3Click, Qt::CTRL | Qt::Key_U);
-    N4 = F1->addSeparator();
-    N33 = addCommand(F1, UiTexts::readText(), &TForm6::N33Click, Qt::CTRL | Qt::Key_R);
-    N34 = F1->addSeparator();
-    N5 = addCommand(F1, UiTexts::deleteMemo(), &TForm6::N5Click, Qt::CTRL | Qt::Key_D);
-    N7 = F1->addSeparator();
-    N6 = addCommand(F1, UiTexts::exit(), &TForm6::N6Click, Qt::CTRL | Qt::Key_Q);
+    F1 = addMenu(MainMenu1, QStringLiteral("F1"), UiTexts::fileMenu());
+    N1 = addCommand(F1, QStringLiteral("N1"), UiTexts::newMemo(), &TForm6::N1Click,
+                    Qt::CTRL | Qt::Key_N);
+    N2 = addCommand(F1, QStringLiteral("N2"), UiTexts::saveMemo(), &TForm6::N2Click,
+                    Qt::CTRL | Qt::Key_S);
+    N3 = addCommand(F1, QStringLiteral("N3"), UiTexts::overwriteMemo(), &TForm6::N3Click,
+                    Qt::CTRL | Qt::Key_U);
+    N4 = addSeparator(F1, QStringLiteral("N4"));
+    N33 = addCommand(F1, QStringLiteral("N33"), UiTexts::readText(), &TForm6::N33Click,
+                     Qt::CTRL | Qt::Key_R);
+    N34 = addSeparator(F1, QStringLiteral("N34"));
+    N5 = addCommand(F1, QStringLiteral("N5"), UiTexts::deleteMemo(), &TForm6::N5Click,
+                    Qt::CTRL | Qt::Key_D);
+    N7 = addSeparator(F1, QStringLiteral("N7"));
+    N6 = addCommand(F1, QStringLiteral("N6"), UiTexts::exit(), &TForm6::N6Click,
+                    Qt::CTRL | Qt::Key_Q);
 
-    E1 = MainMenu1->addMenu(UiTexts::editMenu());
-    N14 = addCommand(E1, UiTexts::undo(), &TForm6::N14Click);
-    N15 = addCommand(E1, UiTexts::redo(), &TForm6::N15Click);
-    N13 = E1->addSeparator();
-    N16 = E1->addMenu(UiTexts::changeSize());
-    N8pt1 = addCommand(N16, UiTexts::size8(), &TForm6::N8pt1Click);
-    N9ot1 = addCommand(N16, UiTexts::size9(), &TForm6::N9ot1Click);
-    N10pt1 = addCommand(N16, UiTexts::size10(), &TForm6::N10pt1Click);
-    N11pt1 = addCommand(N16, UiTexts::size11(), &TForm6::N11pt1Click);
-    N12pt1 = addCommand(N16, UiTexts::size12(), &TForm6::N12pt1Click);
-    N17 = addCommand(E1, UiTexts::cut(), &TForm6::N17Click, Qt::CTRL | Qt::Key_X);
-    N18 = addCommand(E1, UiTexts::paste(), &TForm6::N18Click, Qt::CTRL | Qt::Key_V);
-    N8 = addCommand(E1, UiTexts::copyAll(), &TForm6::N8Click, Qt::CTRL | Qt::ALT | Qt::Key_C);
-    N9 = addCommand(E1, UiTexts::copySelection(), &TForm6::N9Click, Qt::CTRL | Qt::Key_C);
-    N19 = E1->addSeparator();
-    N11 = addCommand(E1, UiTexts::countCharacters(), &TForm6::N11Click, Qt::CTRL | Qt::Key_T);
-    N12 = addCommand(E1, UiTexts::search(), &TForm6::N12Click, Qt::CTRL | Qt::Key_F);
+    E1 = addMenu(MainMenu1, QStringLiteral("E1"), UiTexts::editMenu());
+    N14 = addCommand(E1, QStringLiteral("N14"), UiTexts::undo(), &TForm6::N14Click);
+    N15 = addCommand(E1, QStringLiteral("N15"), UiTexts::redo(), &TForm6::N15Click);
+    N13 = addSeparator(E1, QStringLiteral("N13"));
+    N16 = addMenu(E1, QStringLiteral("N16"), UiTexts::changeSize());
+    N8pt1 = addCommand(N16, QStringLiteral("N8pt1"), UiTexts::size8(), &TForm6::N8pt1Click);
+    N9ot1 = addCommand(N16, QStringLiteral("N9ot1"), UiTexts::size9(), &TForm6::N9ot1Click);
+    N10pt1 = addCommand(N16, QStringLiteral("N10pt1"), UiTexts::size10(), &TForm6::N10pt1Click);
+    N11pt1 = addCommand(N16, QStringLiteral("N11pt1"), UiTexts::size11(), &TForm6::N11pt1Click);
+    N12pt1 = addCommand(N16, QStringLiteral("N12pt1"), UiTexts::size12(), &TForm6::N12pt1Click);
+    N17 = addCommand(E1, QStringLiteral("N17"), UiTexts::cut(), &TForm6::N17Click,
+                     Qt::CTRL | Qt::Key_X);
+    N18 = addCommand(E1, QStringLiteral("N18"), UiTexts::paste(), &TForm6::N18Click,
+                     Qt::CTRL | Qt::Key_V);
+    N8 = addCommand(E1, QStringLiteral("N8"), UiTexts::copyAll(), &TForm6::N8Click,
+                    Qt::CTRL | Qt::ALT | Qt::Key_C);
+    N9 = addCommand(E1, QStringLiteral("N9"), UiTexts::copySelection(), &TForm6::N9Click,
+                    Qt::CTRL | Qt::Key_C);
+    N19 = addSeparator(E1, QStringLiteral("N19"));
+    N11 = addCommand(E1, QStringLiteral("N11"), UiTexts::countCharacters(), &TForm6::N11Click,
+                     Qt::CTRL | Qt::Key_T);
+    N12 = addCommand(E1, QStringLiteral("N12"), UiTexts::search(), &TForm6::N12Click,
+                     Qt::CTRL | Qt::Key_F);
 
-    H1 = MainMenu1->addMenu(UiTexts::helpMenu());
-    N10 = addCommand(H1, UiTexts::versionInformation(), &TForm6::N10Click);
+    H1 = addMenu(MainMenu1, QStringLiteral("H1"), UiTexts::helpMenu());
+    N10 = addCommand(H1, QStringLiteral("N10"), UiTexts::versionInformation(), &TForm6::N10Click);
 }
 
 void TForm6::createPopupMenus()
 {
-    PopupMenu1 = new QMenu(this);
-    N20 = addCommand(PopupMenu1, UiTexts::undo(), &TForm6::N20Click);
-    N21 = addCommand(PopupMenu1, UiTexts::redo(), &TForm6::N21Click);
-    N26 = PopupMenu1->addSeparator();
-    N24 = addCommand(PopupMenu1, UiTexts::cut(), &TForm6::N24Click);
-    N25 = addCommand(PopupMenu1, UiTexts::paste(), &TForm6::N25Click);
-    N22 = addCommand(PopupMenu1, UiTexts::copyAll(), &TForm6::N22Click);
-    N23 = addCommand(PopupMenu1, UiTexts::copySelection(), &TForm6::N23Click);
+    PopupMenu1 = named(new QMenu(this), QStringLiteral("PopupMenu1"));
+    N20 = addCommand(PopupMenu1, QStringLiteral("N20"), UiTexts::undo(), &TForm6::N20Click);
+    N21 = addCommand(PopupMenu1, QStringLiteral("N21"), UiTexts::redo(), &TForm6::N21Click);
+    N26 = addSeparator(PopupMenu1, QStringLiteral("N26"));
+    N24 = addCommand(PopupMenu1, QStringLiteral("N24"), UiTexts::cut(), &TForm6::N24Click);
+    N25 = addCommand(PopupMenu1, QStringLiteral("N25"), UiTexts::paste(), &TForm6::N25Click);
+    N22 = addCommand(PopupMenu1, QStringLiteral("N22"), UiTexts::copyAll(), &TForm6::N22Click);
+    N23 = addCommand(PopupMenu1, QStringLiteral("N23"), UiTexts::copySelection(),
+                     &TForm6::N23Click);
 
-    PopupMenu2 = new QMenu(this);
-    N31 = addCommand(PopupMenu2, UiTexts::moveUp(), &TForm6::N31Click);
-    N32 = addCommand(PopupMenu2, UiTexts::moveDown(), &TForm6::N32Click);
-    N30 = PopupMenu2->addSeparator();
-    N29 = addCommand(PopupMenu2, UiTexts::exportText(), &TForm6::N29Click);
-    N28 = PopupMenu2->addSeparator();
-    N27 = addCommand(PopupMenu2, UiTexts::deleteMemo(), &TForm6::N27Click);
+    PopupMenu2 = named(new QMenu(this), QStringLiteral("PopupMenu2"));
+    N31 = addCommand(PopupMenu2, QStringLiteral("N31"), UiTexts::moveUp(), &TForm6::N31Click);
+    N32 = addCommand(PopupMenu2, QStringLiteral("N32"), UiTexts::moveDown(), &TForm6::N32Click);
+    N30 = addSeparator(PopupMenu2, QStringLiteral("N30"));
+    N29 = addCommand(PopupMenu2, QStringLiteral("N29"), UiTexts::exportText(), &TForm6::N29Click);
+    N28 = addSeparator(PopupMenu2, QStringLiteral("N28"));
+    N27 = addCommand(PopupMenu2, QStringLiteral("N27"), UiTexts::deleteMemo(), &TForm6::N27Click);
 
     connect(RichEdit1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(at));
     });
     connect(ListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(at)); });
-}
-
-QList<QAction *> TForm6::shortcutActions() const
-{
-    return {N1, N2, N3, N33, N5, N6, N17, N18, N8, N9, N11, N12};
 }
 
 QString TForm6::memoPath(const QString &title) const

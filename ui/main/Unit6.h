@@ -113,26 +113,28 @@ public:
     // may be asked now. False when the session should wait: the user chose to stay.
     bool FormSessionEnd(const std::function<bool()> &mayAsk);
 
-    // Forwarding handlers
-    void N1Click();
-    void N2Click();
-    void N3Click();
-    void N5Click();
-    void N6Click();
-    void N8Click();
-    void N9Click();
-    void N11Click();
-    void N12Click();
-    void N27Click();
-    void N20Click();
-    void N21Click();
-    void N24Click();
-    void N25Click();
-    void N22Click();
-    void N23Click();
+    // Forwarding handlers: a menu item that does what a button or another item does, by
+    // pressing it.
+    void N1Click(); // Button5: new memo
+    void N2Click(); // Button1: save
+    void N3Click(); // Button7: overwrite
+    void N5Click(); // Button4: delete
+    void N6Click(); // Button3: exit
+    void N8Click(); // Button2: copy all
+    void N9Click(); // Button6: copy selection
+    void N11Click(); // Button8: count
+    void N12Click(); // Button9: search
+    void N27Click(); // Button4: delete
+    void N20Click(); // N14: undo
+    void N21Click(); // N15: redo
+    void N24Click(); // N17: cut
+    void N25Click(); // N18: paste
+    void N22Click(); // N8: copy all
+    void N23Click(); // N9: copy selection
 
-    // The main menu's actions, whose shortcuts reach their commands from both windows.
-    QList<QAction *> shortcutActions() const;
+    // The menu items that have a shortcut, whose shortcuts reach their commands from both
+    // windows: each joins the list as it is made.
+    const QList<QAction *> &shortcutActions() const { return m_shortcutActions; }
 
     // The search's load of a memo into the editor, with the bytes it read.
     void memoLoaded(const QString &title, QByteArrayView bytes);
@@ -161,9 +163,14 @@ private:
     void createPopupMenus();
     // The handler entered through the handler guard, for connect().
     std::function<void()> guarded(Handler handler);
-    // A menu command: its action created, given its shortcut, connected and added to the menu.
-    QAction *addCommand(QMenu *menu, const QString &caption, Handler handler,
+    // A menu command: its action created, named (its object name is its member's name, by
+    // which tests and tools find it), given its shortcut, connected and added to the menu.
+    QAction *addCommand(QMenu *menu, const QString &name, const QString &caption, Handler handler,
                         const QKeySequence &shortcut = {});
+    // A separator and a submenu, named likewise.
+    QAction *addSeparator(QMenu *menu, const QString &name);
+    QMenu *addMenu(QMenuBar *bar, const QString &name, const QString &caption);
+    QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
     void setCharacterSize(int points);
     QString memoPath(const QString &title) const;
     void writeListFile();
@@ -228,6 +235,7 @@ private:
     QString m_memoTitle;
     FileStamp m_memoStamp;
     bool m_memoIsNew = true;
+    QList<QAction *> m_shortcutActions;
     // Titles whose memo files were written since the last list write.
     QStringList m_memosWritten;
 };

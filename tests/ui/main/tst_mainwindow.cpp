@@ -2,7 +2,6 @@
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/ListBox.h"
 #include "tests/support/ProgramWindows.h"
-#include "tests/ui/main/MenuItems.h"
 
 #include <QApplication>
 #include <QClipboard>

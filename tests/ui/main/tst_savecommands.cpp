@@ -1,6 +1,5 @@
 #include "tests/ui/main/CommandFixture.h"
 #include "tests/ui/main/CommandTexts.h"
-#include "tests/ui/main/MenuItems.h"
 
 #include <QPushButton>
 
