@@ -732,11 +732,17 @@ void TForm6::Button3Click()
 {
     if (!askYes(UiTexts::askExit(), DialogType::Confirmation))
         return;
+    if (settleBeforeLeaving())
+        emit terminated();
+}
+
+bool TForm6::settleBeforeLeaving()
+{
     if (!askSaveBeforeLeaving())
-        return;
+        return false;
     writeListFile();
     m_leaving = true;
-    emit terminated();
+    return true;
 }
 
 bool TForm6::askSaveBeforeLeaving()
@@ -777,7 +783,7 @@ bool TForm6::FormSessionEnd(const std::function<bool()> &mayAsk)
             // Nobody can be asked: the changes are kept under their title rather than lost.
             // Without a title they can't be, and no box could say why a write failed.
             const QString title = Edit1->text();
-            if (!MemoTitle::isEmpty(title) && MemoTitle::isValidFileName(title)) {
+            if (MemoTitle::canNameFile(title)) {
                 try {
                     saveMemoBeingLeft(title);
                 } catch (const PlatformError &) {
@@ -804,13 +810,9 @@ void TForm6::FormFrameLeftClick(FrameMessage &message)
         message.result = 0;
         HandlerGuard(m_dialogs).run([this] {
             if (m_dialogs.messageBox(this, UiTexts::askClose(), SystemButtons::YesNo)
-                != DialogButton::Yes)
-                return;
-            if (!askSaveBeforeLeaving())
-                return;
-            writeListFile();
-            m_leaving = true;
-            close();
+                    == DialogButton::Yes
+                && settleBeforeLeaving())
+                close();
         });
         return;
     case HTMINBUTTON:

@@ -193,6 +193,9 @@ private:
     // The switch command's question about a changed memo, asked on the way out. False when
     // the program stays: the user said Yes for a memo without a usable title.
     bool askSaveBeforeLeaving();
+    // The way out of the exit command and the close button, after their own question: the
+    // save question, then the list file written. False when the program stays.
+    bool settleBeforeLeaving();
     // True while the editor holds what the session's end already asked about or saved: the
     // close that ends the session then asks nothing more.
     bool settledForSessionEnd() const;
