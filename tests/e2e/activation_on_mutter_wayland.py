@@ -138,16 +138,10 @@ class ActivationOnMutterWayland(ProgramTest):
         return self.program.main_window().getState().contains(pyatspi.STATE_ACTIVE)
 
     def second_start(self, token):
-        p = self.program
-        env = dict(os.environ, XDG_RUNTIME_DIR=p.runtime.name, **p.extra_env)
-        env.pop("XDG_ACTIVATION_TOKEN", None)
-        if token is not None:
-            env["XDG_ACTIVATION_TOKEN"] = token
-        began = time.monotonic()
-        second = subprocess.run([p.exe], cwd="/", env=env, timeout=WAIT, capture_output=True)
-        self.assertEqual(second.returncode, 0)
-        self.assertEqual(second.stdout + second.stderr, b"", "the second start spoke")
-        self.assertLess(time.monotonic() - began, 2.0)
+        code, printed, took = self.program.start_again(XDG_ACTIVATION_TOKEN=token)
+        self.assertEqual(code, 0)
+        self.assertEqual(printed, b"", "the second start spoke")
+        self.assertLess(took, 2.0)
 
     def test_second_start_takes_the_focus_with_the_token_only(self):
         # Without a token the compositor keeps the focus where the user is.

@@ -87,17 +87,11 @@ class ActivationUnderWindowManager(ProgramTest):
         time.sleep(0.2)
 
     def second_start(self, startup_id):
-        p = self.program
-        env = dict(os.environ, XDG_RUNTIME_DIR=p.runtime.name)
-        env.pop("DESKTOP_STARTUP_ID", None)
-        if startup_id is not None:
-            env["DESKTOP_STARTUP_ID"] = startup_id
-        began = time.monotonic()
-        second = subprocess.run([p.exe], cwd="/", env=env, timeout=WAIT, capture_output=True)
-        self.assertEqual(second.returncode, 0)
-        self.assertEqual(second.stdout + second.stderr, b"", "the second start spoke")
+        code, printed, took = self.program.start_again(DESKTOP_STARTUP_ID=startup_id)
+        self.assertEqual(code, 0)
+        self.assertEqual(printed, b"", "the second start spoke")
         # Well inside the time a start waits for the running program's answer.
-        self.assertLess(time.monotonic() - began, 2.0)
+        self.assertLess(took, 2.0)
 
     def test_second_start_takes_the_focus_with_the_launch_time_only(self):
         # (the case, when the launcher read the time of its id, whether the focus is granted)

@@ -259,6 +259,19 @@ class Program:
     def running(self):
         return self.process is not None and self.process.poll() is None
 
+    def start_again(self, **launcher_env):
+        """A second start for the same program folder, by the same user, with what its launcher
+        put into its environment (None: left out). Returns (exit code, all it printed, seconds
+        it took)."""
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime.name, **self.extra_env)
+        for variable, value in launcher_env.items():
+            env.pop(variable, None)
+            if value is not None:
+                env[variable] = value
+        began = time.monotonic()
+        second = subprocess.run([self.exe], cwd="/", env=env, timeout=WAIT, capture_output=True)
+        return second.returncode, second.stdout + second.stderr, time.monotonic() - began
+
     def wait_exit(self, timeout=WAIT):
         try:
             return self.process.wait(timeout=timeout)

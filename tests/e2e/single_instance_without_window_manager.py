@@ -1,7 +1,6 @@
 """A second start for the same program folder brings the running window to the front and
 ends; the running program goes on."""
 
-import os
 import re
 import subprocess
 
@@ -56,11 +55,9 @@ class SecondStart(ProgramTest):
                    what="the other program in front")
 
         # The same program folder, the same user's runtime folder.
-        env = dict(os.environ)
-        env["XDG_RUNTIME_DIR"] = p.runtime.name
-        second = subprocess.run([p.exe], cwd="/", env=env, timeout=WAIT, capture_output=True)
-        self.assertEqual(second.returncode, 0)
-        self.assertEqual(second.stdout + second.stderr, b"", "the second start spoke")
+        code, printed, _ = p.start_again()
+        self.assertEqual(code, 0)
+        self.assertEqual(printed, b"", "the second start spoke")
 
         # Shown again and raised. Whether it also gets the keyboard is the window manager's
         # call; with none, as here, the X server keeps the focus set last.
