@@ -8,6 +8,7 @@
 // flushed to the disk, so that a crash leaves the old list or the new one, and the test that
 // the file is still the one last written, which reads it.
 
+#include "bench/WindowsBenchmark.h"
 #include "platform/files/FileSystem.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/ListBox.h"
@@ -183,10 +184,7 @@ void printRatios(const RatioReporter &reporter)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    const WindowsBenchmark windows(argc, argv);
     for (const auto &[name, command] :
          {std::pair {"switchToLast", &switchToLast}, std::pair {"saveNewTitle", &saveNewTitle},
           std::pair {"deleteLast", &deleteLast}, std::pair {"moveLastUp", &moveLastUp},

@@ -5,6 +5,7 @@
 // runs until the window's first paint event (or, for a switch, the editor's next one), so layout
 // and painting of what the user sees are counted.
 
+#include "bench/WindowsBenchmark.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/text/Cp932.h"
 #include "platform/widgets/ListBox.h"
@@ -308,11 +309,7 @@ BENCHMARK(plainTextBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char *argv[])
 {
-    // The windows are built and painted off screen, as the widget tests do.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    const WindowsBenchmark windows(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 // system with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and an accessibility bus (bench/with-a11y-bus)
 // to see what a screen reader's user waits for.
 
+#include "bench/WindowsBenchmark.h"
 #include "platform/files/FileSystem.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/Dialogs.h"
@@ -184,10 +185,7 @@ void printRatios(const RatioReporter &reporter)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    const WindowsBenchmark windows(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatios(reporter);
