@@ -90,9 +90,9 @@ void RichEdit::loadFromFile(const QString &path)
     loadDocument(MemoDocument::read(FileSystem::readWholeFile(path)));
 }
 
-void RichEdit::loadFromStream(QByteArrayView bytes)
+void RichEdit::loadFromStream(QByteArrayView bytes, MemoFileFormat::Source source)
 {
-    loadDocument(MemoDocument::read(bytes));
+    loadDocument(MemoDocument::read(bytes, source));
 }
 
 void RichEdit::loadDocument(MemoDocument memo)
@@ -138,9 +138,7 @@ void RichEdit::loadDocument(MemoDocument memo)
 
 QByteArray RichEdit::fileBytes() const
 {
-    return m_plainText
-        ? MemoFileFormat::exportBytes(document(), m_encoding.value_or(TextEncoding::Ansi))
-        : RtfWriter::write(document());
+    return m_plainText ? MemoFileFormat::exportBytes(document()) : RtfWriter::write(document());
 }
 
 void RichEdit::saveToFile(const QString &path) const

@@ -23,12 +23,13 @@ public:
     explicit RichEdit(QWidget *parent = nullptr);
 
     // The memo file and import reads: RTF, or else plain text in the encoding of the file's
-    // byte-order mark (code page 932 without one). Throws PlatformError.
+    // byte-order mark (without one, as the source says). Throws PlatformError.
     void loadFromFile(const QString &path);
-    void loadFromStream(QByteArrayView bytes);
+    void loadFromStream(QByteArrayView bytes,
+                        MemoFileFormat::Source source = MemoFileFormat::Source::MemoFile);
     // Shows a memo read before, as a load does; the editor takes the document over.
     void loadDocument(MemoDocument memo);
-    // What saveToFile() writes: a memo body as RTF, or the plain-text export while
+    // What saveToFile() writes: a memo body as RTF, or the plain-text export (UTF-8) while
     // plainTextMode() is on.
     QByteArray fileBytes() const;
     // Writes fileBytes() to the file. Throws PlatformError.
@@ -44,7 +45,7 @@ public:
     bool plainTextMode() const { return m_plainText; }
     void setPlainTextMode(bool on) { m_plainText = on; }
 
-    // The encoding the last successful read detected; used by the export only.
+    // The encoding the last successful read detected.
     std::optional<TextEncoding> encoding() const { return m_encoding; }
 
     QString text() const;

@@ -589,7 +589,7 @@ void TForm6::N33Click()
     forgetMemo();
     const QByteArray bytes = FileSystem::readWholeFile(path);
     Edit1->setText(titleOfImportedFile(path));
-    RichEdit1->loadFromStream(bytes);
+    RichEdit1->loadFromStream(bytes, MemoFileFormat::Source::ImportedFile);
     // The imported text is no memo yet: switching away asks to save it.
     RichEdit1->setModified(true);
 }
