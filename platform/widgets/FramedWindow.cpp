@@ -1,5 +1,6 @@
 #include "platform/widgets/FramedWindow.h"
 
+#include "platform/widgets/AccessibleFactory.h"
 #include "platform/widgets/FrameTexts.h"
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/TitleBar.h"
@@ -77,6 +78,8 @@ FramedWindow::FramedWindow(QWidget *parent)
     , m_clientArea(new QWidget(this))
     , m_layout(new QVBoxLayout(this))
 {
+    // Before the window's fields are made, so that they get the program's interfaces.
+    AccessibleFactory::install();
     setMouseTracking(true);
     m_clientArea->setObjectName(QStringLiteral("clientArea"));
     m_layout->setContentsMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth);

@@ -1,5 +1,6 @@
 #include "platform/widgets/MessageDialog.h"
 
+#include "platform/widgets/AccessibleFactory.h"
 #include "platform/widgets/DialogTexts.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ MessageDialog::MessageDialog(QWidget *parent, const QString &caption, const QStr
     , m_answer(escapeAnswer)
     , m_escapeAnswer(escapeAnswer)
 {
+    AccessibleFactory::install();
     setWindowTitle(caption);
     setAccessibleName(caption);
 

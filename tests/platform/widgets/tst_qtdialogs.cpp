@@ -3,6 +3,7 @@
 #include "platform/widgets/QtJapaneseTexts.h"
 
 #include <QAbstractFileIconProvider>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,10 @@ struct Seen
     QString defaultButton;
     Qt::WindowModality modality = Qt::NonModal;
     int width = 0;
+    // As a screen reader sees the box: its role and name, and the texts inside it.
+    QAccessible::Role role = QAccessible::NoRole;
+    QString accessibleName;
+    QStringList accessibleTexts;
 };
 
 Seen inspect(QWidget *box)
@@ -48,6 +53,15 @@ Seen inspect(QWidget *box)
     seen.caption = box->windowTitle();
     seen.modality = box->windowModality();
     seen.width = box->frameGeometry().width();
+    if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box)) {
+        seen.role = accessible->role();
+        seen.accessibleName = accessible->text(QAccessible::Name);
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QAccessibleInterface *child = accessible->child(i);
+            if (child->role() == QAccessible::StaticText)
+                seen.accessibleTexts.append(child->text(QAccessible::Name));
+        }
+    }
     if (auto *text = box->findChild<QLabel *>(u"text"_s))
         seen.text = text->text();
     if (auto *icon = box->findChild<QLabel *>(u"icon"_s)) {
@@ -185,6 +199,11 @@ void TestQtDialogs::boxesShowAndAnswer()
     QCOMPARE(seen.buttons, buttons);
     QCOMPARE(seen.defaultButton, buttons.constFirst());
     QCOMPARE(seen.modality, modality);
+    // An alert, which a screen reader reads in full when it opens: its caption and text.
+    QCOMPARE(seen.role, QAccessible::AlertMessage);
+    QCOMPARE(seen.accessibleName, caption);
+    QVERIFY2(seen.accessibleTexts.contains(u"終了します"_s),
+             qPrintable(seen.accessibleTexts.join(u'|')));
     QCOMPARE(seen.hasIcon, icon >= 0);
     if (icon >= 0)
         QCOMPARE(seen.icon, standardIcon(QStyle::StandardPixmap(icon)));
