@@ -4,9 +4,12 @@
 #include "platform/text/TextEncoding.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QTextEdit>
 
 #include <optional>
+
+class QWindow;
 
 // The memo editor: rich text with the operations the memo commands use. Positions and
 // lengths count UTF-16 units, each line break one position; `text()` gives every line
@@ -75,6 +78,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     using QTextEdit::clear;
@@ -88,4 +92,5 @@ private:
     bool m_loading = false;
     bool m_composing = false;
     std::optional<TextEncoding> m_encoding;
+    QPointer<QWindow> m_watchedWindow;
 };
