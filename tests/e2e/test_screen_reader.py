@@ -70,6 +70,17 @@ class UnderOrca(ProgramTest):
         self.step("Down", speaks=TITLES[1])
         self.step("Up", speaks=TITLES[0])
 
+        # The context menu from the keyboard opens on its first item, which Orca speaks; 下へ
+        # moves the selected memo, and Orca speaks it in its new place in the list.
+        self.step("Menu", speaks="上へ")
+        self.step("Down", speaks="下へ")
+        spoken = self.step("Return", speaks=TITLES[0])
+        self.assertIn("メモ一覧.", spoken)
+        wait_until(lambda: p.memo_titles() == TITLES[::-1], what="the memo moved down")
+        self.assertEqual(p.selected_titles(), [])
+        # From its new place, Up reaches the entry now above it.
+        self.step("Up", speaks=TITLES[1])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -118,7 +118,6 @@ void TForm6::createControls()
     ListBox1 = new ListBox(client);
     place(ListBox1, 534, 40, 188, 153);
     ListBox1->setAccessibleName(UiTexts::memoListName());
-    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListBox1, &ListBox::picked, this, guarded(&TForm6::ListBox1Click));
 
     auto button = [&](const QString &caption, int top, Handler handler) {
@@ -224,8 +223,7 @@ void TForm6::createPopupMenus()
     connect(RichEdit1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(at));
     });
-    connect(ListBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(at)); });
+    ListBox1->setContextMenu(PopupMenu2);
 }
 
 QList<QAction *> TForm6::shortcutActions() const
