@@ -260,6 +260,27 @@ class Wayland(ProgramTest):
         self.assertTrue(self.above("文字検索", "Pennroy"), self.weston.captions())
         wait_until(lambda: self.coloured_pixels(p.editor()) > 50, what="the match painted")
 
+    def test_window_menu_sizes_by_keyboard_and_leaves_the_place_to_the_compositor(self):
+        p = self.program
+        w = self.weston
+        p.press(p.editor())
+        wait_until(lambda: p.focused(p.editor()), what="the editor focused")
+        text = p.editor_text()
+        left, top, width, height = w.geometry("Pennroy")
+        x, y = self.point(self.title_button("最小化"), dx=-100)
+        xdotool("mousemove", str(x), str(y))
+        time.sleep(0.05)
+        xdotool("click", "3")
+        # The compositor alone places a window: no move without the pointer.
+        move = p.popup_item("移動(M)")
+        self.assertFalse(move.getState().contains(pyatspi.STATE_ENABLED))
+        p.popup_item("サイズ変更(S)")
+        p.keys("s", "Right", "Right", "Down", "Return")
+        wait_until(lambda: w.geometry("Pennroy") == (left, top, width + 16, height + 8),
+                   what="the window two steps wider, one taller (%r)" % (
+                       w.geometry("Pennroy"),))
+        self.assertEqual(p.editor_text(), text)
+
     def test_exit_asks_over_the_window_and_ends_cleanly(self):
         p = self.program
         self.click(p.button("終了"))
