@@ -51,16 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QTextCharFormat format;
     QTextDocument document;
     document.setUndoRedoEnabled(false);
-    const TextEncoding encoding = MemoFileFormat::load(bytes, &document, format);
+    MemoFileFormat::load(bytes, &document, format);
 
-    // An export that reads back as RTF, or a lone surrogate that UTF-8 can't carry, can't
-    // come back unchanged; everything else must.
+    // An export that reads back as RTF, a lone surrogate that UTF-8 can't carry, or a
+    // leading U+FEFF that reads back as a byte-order mark can't come back unchanged;
+    // everything else must, imported again.
     const QString text = document.toRawText();
-    if (startsAsRtf(text) || holdsLoneSurrogate(text))
+    if (startsAsRtf(text) || holdsLoneSurrogate(text) || text.startsWith(QChar(0xFEFF)))
         return 0;
     QTextDocument back;
     back.setUndoRedoEnabled(false);
-    MemoFileFormat::load(MemoFileFormat::exportBytes(&document, encoding), &back, format);
+    MemoFileFormat::load(MemoFileFormat::exportBytes(&document), &back, format,
+                         MemoFileFormat::Source::ImportedFile);
     QString expected = text;
     expected.replace(QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator));
     if (back.toRawText() != expected)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/richedit/MemoFileFormat.h"
 #include "platform/text/TextEncoding.h"
 
 #include <QByteArrayView>
@@ -18,8 +19,10 @@ struct MemoDocument
     TextEncoding encoding = TextEncoding::Ansi;
 
     // The memo file and import read: RTF, or else plain text in the encoding of the file's
-    // byte-order mark (code page 932 without one), with no undo history and not laid out.
-    static MemoDocument read(QByteArrayView bytes);
+    // byte-order mark (without one, as the source says), with no undo history and not laid
+    // out.
+    static MemoDocument read(QByteArrayView bytes,
+                             MemoFileFormat::Source source = MemoFileFormat::Source::MemoFile);
 
     // A memo's default character format: the memo font families, 10 points.
     static QTextCharFormat defaultCharFormat();

@@ -38,16 +38,28 @@ QString withParagraphBreaks(const QString &text)
 
 namespace MemoFileFormat {
 
+TextEncoding detectEncoding(QByteArrayView bytes, Source source)
+{
+    if (const std::optional<TextEncoding> marked = ByteOrderMark::detectEditorOrder(bytes))
+        return *marked;
+    // Windows text made of Japanese characters is hardly ever valid UTF-8 by chance: the
+    // lead bytes of its double-byte characters (81 to 9F) can't start a UTF-8 sequence.
+    if (source == Source::ImportedFile && TextCodec::isValidUtf8(bytes))
+        return TextEncoding::Utf8;
+    return TextEncoding::Ansi;
+}
+
 TextEncoding load(QByteArrayView bytes, QTextDocument *document,
-                  const QTextCharFormat &defaultFormat)
+                  const QTextCharFormat &defaultFormat, Source source)
 {
     // The test leaves the mark in place: an RTF reader sees the file from its first byte.
-    const TextEncoding encoding
-        = ByteOrderMark::detectEditorOrder(bytes).value_or(TextEncoding::Ansi);
+    const TextEncoding encoding = detectEncoding(bytes, source);
     if (RtfReader::read(bytes, document))
         return encoding;
 
-    const qsizetype markSize = ByteOrderMark::markOf(encoding).size();
+    // UTF-8 found without a mark starts at the first byte.
+    const qsizetype markSize
+        = ByteOrderMark::detectEditorOrder(bytes) ? ByteOrderMark::markOf(encoding).size() : 0;
     const QString text = withParagraphBreaks(TextCodec::decode(bytes.sliced(markSize), encoding));
     QTextCursor cursor(document);
     cursor.beginEditBlock();
@@ -60,14 +72,9 @@ TextEncoding load(QByteArrayView bytes, QTextDocument *document,
     return encoding;
 }
 
-QByteArray exportBytes(const QTextDocument *document, TextEncoding encoding)
+QByteArray exportBytes(const QTextDocument *document)
 {
-    const QString text = DocumentText::withCrLf(document);
-    // The export may be the only copy left of the memo, so a character the chosen encoding
-    // cannot hold switches the whole file to UTF-8 rather than losing it.
-    if (!TextCodec::canEncode(text, encoding))
-        encoding = TextEncoding::Utf8;
-    return ByteOrderMark::markOf(encoding) + TextCodec::encode(text, encoding);
+    return TextCodec::encode(DocumentText::withCrLf(document), TextEncoding::Utf8);
 }
 
 } // namespace MemoFileFormat

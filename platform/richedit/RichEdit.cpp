@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QWindow>
 
 #include <memory>
 
@@ -84,9 +85,9 @@ void RichEdit::watchChanges()
     });
 }
 
-void RichEdit::loadFromStream(QByteArrayView bytes)
+void RichEdit::loadFromStream(QByteArrayView bytes, MemoFileFormat::Source source)
 {
-    loadDocument(MemoDocument::read(bytes));
+    loadDocument(MemoDocument::read(bytes, source));
 }
 
 void RichEdit::loadDocument(MemoDocument memo)
@@ -132,9 +133,7 @@ void RichEdit::loadDocument(MemoDocument memo)
 
 QByteArray RichEdit::fileBytes() const
 {
-    return m_plainText
-        ? MemoFileFormat::exportBytes(document(), m_encoding.value_or(TextEncoding::Ansi))
-        : RtfWriter::write(document());
+    return m_plainText ? MemoFileFormat::exportBytes(document()) : RtfWriter::write(document());
 }
 
 void RichEdit::clearMemo()
@@ -298,7 +297,23 @@ void RichEdit::focusInEvent(QFocusEvent *event)
 void RichEdit::focusOutEvent(QFocusEvent *event)
 {
     QTextEdit::focusOutEvent(event);
-    showSelection(false);
+    // Another control of the window takes the selection away; another window (a search that
+    // keeps the keyboard, a menu) leaves it painted as an inactive window's.
+    showSelection(window()->focusWidget() == this);
+}
+
+void RichEdit::showEvent(QShowEvent *event)
+{
+    QTextEdit::showEvent(event);
+    // The focus may also move inside the window while another window has the keyboard; the
+    // editor gets no focus event then, only its window tells.
+    if (QWindow *const shown = window()->windowHandle(); shown && shown != m_watchedWindow) {
+        if (m_watchedWindow)
+            disconnect(m_watchedWindow, &QWindow::focusObjectChanged, this, nullptr);
+        m_watchedWindow = shown;
+        connect(shown, &QWindow::focusObjectChanged, this,
+                [this](QObject *focused) { showSelection(focused == this); });
+    }
 }
 
 void RichEdit::resizeEvent(QResizeEvent *event)
@@ -319,7 +334,7 @@ void RichEdit::resizeEvent(QResizeEvent *event)
 
 void RichEdit::showSelection(bool shown)
 {
-    // The selection is not highlighted while the editor doesn't have the focus.
+    // The selection is not highlighted while another control of the window has the focus.
     QPalette colours = palette();
     const QPalette standard = QPalette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {

@@ -4,9 +4,12 @@
 #include "platform/text/TextEncoding.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QTextEdit>
 
 #include <optional>
+
+class QWindow;
 
 // The memo editor: rich text with the operations the memo commands use. Positions and
 // lengths count UTF-16 units, each line break one position; `text()` gives every line
@@ -25,12 +28,13 @@ class RichEdit : public QTextEdit
 public:
     explicit RichEdit(QWidget *parent = nullptr);
 
-    // A memo file's bytes: RTF, or else plain text in the encoding of the file's byte-order
-    // mark (code page 932 without one).
-    void loadFromStream(QByteArrayView bytes);
+    // A memo file's or an import's bytes: RTF, or else plain text in the encoding of the
+    // byte-order mark (without one, as the source says).
+    void loadFromStream(QByteArrayView bytes,
+                        MemoFileFormat::Source source = MemoFileFormat::Source::MemoFile);
     // Shows a memo read before, as a load does; the editor takes the document over.
     void loadDocument(MemoDocument memo);
-    // What a save writes: a memo body as RTF, or the plain-text export while
+    // What a save writes: a memo body as RTF, or the plain-text export (UTF-8) while
     // plainTextMode() is on.
     QByteArray fileBytes() const;
 
@@ -44,7 +48,7 @@ public:
     bool plainTextMode() const { return m_plainText; }
     void setPlainTextMode(bool on) { m_plainText = on; }
 
-    // The encoding the last successful read detected; used by the export only.
+    // The encoding the last successful read detected.
     std::optional<TextEncoding> encoding() const { return m_encoding; }
 
     QString text() const;
@@ -74,6 +78,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     using QTextEdit::clear;
@@ -87,4 +92,5 @@ private:
     bool m_loading = false;
     bool m_composing = false;
     std::optional<TextEncoding> m_encoding;
+    QPointer<QWindow> m_watchedWindow;
 };

@@ -229,6 +229,53 @@ bool canEncode(QStringView text, TextEncoding encoding)
     return true;
 }
 
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto byteAt = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto isTrail = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const unsigned char lead = byteAt(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence and the range its second byte must lie in: the narrower
+        // ranges after E0, ED, F0 and F4 shut out overlong forms, surrogates and U+110000 on.
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > bytes.size())
+            return false;
+        const unsigned char second = byteAt(i + 1);
+        if (second < low || second > high)
+            return false;
+        for (int k = 2; k < length; ++k) {
+            if (!isTrail(byteAt(i + k)))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 QString decodeCodePage(QByteArrayView bytes, int codePage)
 {
     switch (codePage) {

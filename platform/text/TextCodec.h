@@ -18,6 +18,9 @@ QByteArray encode(QStringView text, TextEncoding encoding);
 // True when encode() would write every character of the text so that it decodes back
 // to the same character.
 bool canEncode(QStringView text, TextEncoding encoding);
+// True when the bytes are well-formed UTF-8 throughout: no stray or missing continuation
+// byte, no overlong form, no surrogate and nothing beyond U+10FFFF. Empty bytes are.
+bool isValidUtf8(QByteArrayView bytes);
 
 // Any Windows code page an RTF document may name (932 uses the same table as Ansi;
 // 1252 is used for unknown code pages, 42 is the symbol font's U+F020..U+F0FF).

@@ -1,7 +1,9 @@
 #include "platform/widgets/FramedWindow.h"
 
+#include "platform/widgets/AccessibleFactory.h"
 #include "platform/widgets/FrameTexts.h"
 #include "platform/widgets/HitTestCodes.h"
+#include "platform/widgets/KeyboardMoveSize.h"
 #include "platform/widgets/TitleBar.h"
 #include "platform/widgets/TitleBarButton.h"
 #include "platform/widgets/WindowManager.h"
@@ -76,7 +78,10 @@ FramedWindow::FramedWindow(QWidget *parent)
     , m_titleBar(new TitleBar(this))
     , m_clientArea(new QWidget(this))
     , m_layout(new QVBoxLayout(this))
+    , m_keyboardMoveSize(new KeyboardMoveSize(this))
 {
+    // Before the window's fields are made, so that they get the program's interfaces.
+    AccessibleFactory::install();
     setMouseTracking(true);
     m_clientArea->setObjectName(QStringLiteral("clientArea"));
     m_layout->setContentsMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth);
@@ -304,13 +309,19 @@ QMenu *FramedWindow::systemMenu()
     m_systemMenu->setAccessibleName(FrameTexts::systemMenu());
     QAction *restore
         = m_systemMenu->addAction(FrameTexts::restoreItem(), this, &QWidget::showNormal);
+    // Chosen from the menu, a move or a size goes on by keyboard: the menu closes first, so
+    // that the keys come to the move, not to the menu.
     QAction *moveAction = m_systemMenu->addAction(FrameTexts::moveItem(), this, [this] {
-        if (windowHandle())
-            windowHandle()->startSystemMove();
+        QMetaObject::invokeMethod(
+            m_keyboardMoveSize,
+            [this] { m_keyboardMoveSize->start(KeyboardMoveSize::Operation::Move); },
+            Qt::QueuedConnection);
     });
     QAction *size = m_systemMenu->addAction(FrameTexts::sizeItem(), this, [this] {
-        if (windowHandle())
-            windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+        QMetaObject::invokeMethod(
+            m_keyboardMoveSize,
+            [this] { m_keyboardMoveSize->start(KeyboardMoveSize::Operation::Size); },
+            Qt::QueuedConnection);
     });
     QAction *minimise
         = m_systemMenu->addAction(FrameTexts::minimiseItem(), this, &QWidget::showMinimized);
@@ -325,7 +336,7 @@ QMenu *FramedWindow::systemMenu()
             [this, restore, moveAction, size, minimise, maximise] {
                 const bool normal = !isMaximized() && !isMinimized();
                 restore->setEnabled(!normal);
-                moveAction->setEnabled(normal);
+                moveAction->setEnabled(normal && KeyboardMoveSize::canMove());
                 size->setEnabled(normal);
                 minimise->setEnabled(!isMinimized());
                 maximise->setEnabled(!isMaximized());

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class KeyboardMoveSize;
 class QMenu;
 class QMenuBar;
 class QVBoxLayout;
@@ -91,6 +92,7 @@ private:
     QMenuBar *m_menuBar = nullptr;
     QWidget *m_clientArea;
     QVBoxLayout *m_layout;
+    KeyboardMoveSize *m_keyboardMoveSize;
     QMenu *m_systemMenu = nullptr;
 
     // Where the press that is being processed landed.

@@ -3,6 +3,7 @@
 #include "platform/widgets/ListBoxItemDelegate.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -84,6 +85,25 @@ void ListBox::moveEntry(int from, int to)
     // The model's move names the row the entry goes before, counted before the move.
     m_model->moveRows(QModelIndex(), from, 1, QModelIndex(), to > from ? to + 1 : to);
     clearSelectionAndCurrent();
+    selectionModel()->setCurrentIndex(m_model->index(to), QItemSelectionModel::NoUpdate);
+}
+
+void ListBox::setContextMenu(QMenu *menu)
+{
+    m_contextMenu = menu;
+    setContextMenuPolicy(menu ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+}
+
+void ListBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_contextMenu) {
+        event->ignore();
+        return;
+    }
+    m_contextMenu->popup(event->globalPos());
+    // Opened without an item highlighted, the menu tells a screen reader nothing.
+    if (event->reason() == QContextMenuEvent::Keyboard && !m_contextMenu->actions().isEmpty())
+        m_contextMenu->setActiveAction(m_contextMenu->actions().constFirst());
 }
 
 void ListBox::deleteSelected()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStringList>
 #include <QStringListModel>
 
@@ -40,7 +42,8 @@ public:
     void setEntries(const QStringList &entries);
     // Appends an entry; the selection stays where it was.
     void add(const QString &entry);
-    // Moves an entry to another index; afterwards nothing is selected.
+    // Moves an entry to another index; afterwards nothing is selected, and the moved entry is
+    // the current one (its focus frame), which a screen reader speaks with its new place.
     void moveEntry(int from, int to);
     // Removes the selected entry, if any; afterwards nothing is selected.
     void deleteSelected();
@@ -51,6 +54,10 @@ public:
     QString selectedEntry() const;
     // Where the entry is drawn, in the viewport's coordinates.
     QRect entryRect(int index) const;
+
+    // The context menu: it opens at the mouse on a right click, and from the keyboard with its
+    // first item highlighted, so that a screen reader hears the menu open.
+    void setContextMenu(QMenu *menu);
 
     QRect visualRect(const QModelIndex &index) const override;
     QModelIndex indexAt(const QPoint &point) const override;
@@ -66,6 +73,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
 
@@ -106,4 +114,5 @@ private:
     QPointF m_pressPos;
     // The entry under the mouse, drawn as such.
     QPersistentModelIndex m_hovered;
+    QPointer<QMenu> m_contextMenu;
 };

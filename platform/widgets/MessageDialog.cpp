@@ -1,5 +1,6 @@
 #include "platform/widgets/MessageDialog.h"
 
+#include "platform/widgets/AccessibleFactory.h"
 #include "platform/widgets/DialogTexts.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ MessageDialog::MessageDialog(QWidget *parent, const QString &caption, const QStr
     , m_answer(escapeAnswer)
     , m_escapeAnswer(escapeAnswer)
 {
+    AccessibleFactory::install();
     setWindowTitle(caption);
     setAccessibleName(caption);
 
@@ -43,9 +45,13 @@ MessageDialog::MessageDialog(QWidget *parent, const QString &caption, const QStr
     for (const DialogButton button : buttons) {
         auto *pushButton = new QPushButton(DialogTexts::buttonCaption(button), this);
         pushButton->setAccessibleName(DialogTexts::buttonCaption(button).remove(u'&'));
-        // The first button is the default one: Enter answers Yes (or OK where it is alone).
+        // The first button is the default one and has the focus when the box opens. Return,
+        // Enter and Space press the button that has the focus; with the focus on none of
+        // them, Return and Enter answer with the default button.
         pushButton->setDefault(button == buttons.constFirst());
-        pushButton->setAutoDefault(false);
+        pushButton->setAutoDefault(true);
+        if (button == buttons.constFirst())
+            pushButton->setFocus(Qt::OtherFocusReason);
         connect(pushButton, &QPushButton::clicked, this, [this, button] {
             m_answer = button;
             done(QDialog::Accepted);

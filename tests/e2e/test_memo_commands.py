@@ -131,7 +131,8 @@ class MemoCommands(ProgramTest):
 
     def test_export_through_save_dialog_and_import_through_open_dialog(self):
         p = self.program
-        p.write("in/report.final.txt", "\ufeff取り込み\r\n二行目".encode("utf-8"))
+        # A text file as this system's editors write it: UTF-8, no mark, LF.
+        p.write("in/report.final.txt", "取り込み\n二行目".encode("utf-8"))
         p.start()
         p.pick("買い物")
         self.wait_editor("牛乳\n卵")
@@ -144,8 +145,8 @@ class MemoCommands(ProgramTest):
         p.answer("メモリストから削除しますか？", "いいえ(N)")
         exported = p.read("export.txt")
         # Whether a line break follows the last line is the program's choice.
-        self.assertIn(exported, ["牛乳\r\n卵".encode("cp932"),
-                                 "牛乳\r\n卵\r\n".encode("cp932")])
+        self.assertIn(exported, ["牛乳\r\n卵".encode("utf-8"),
+                                 "牛乳\r\n卵\r\n".encode("utf-8")])
         self.assertEqual(p.memo_titles(), TITLES)
 
         p.press(p.editor())

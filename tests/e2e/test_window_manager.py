@@ -69,6 +69,45 @@ class WindowManager(ProgramTest):
         self.assert_stays(wanted, False)
 
     # -- the scenarios
+    def window_menu(self, item, key):
+        """Opens the window menu with a right press on the caption and chooses the item by its
+        key."""
+        p = self.program
+        x, y = self.caption_point()
+        xdotool("mousemove", str(x), str(y))
+        time.sleep(0.05)
+        xdotool("click", "3")
+        p.popup_item(item)
+        p.keys(key)
+
+    def test_window_menu_moves_and_sizes_by_keyboard(self):
+        p = self.program
+        p.press(p.editor())
+        wait_until(lambda: p.focused(p.editor()), what="the editor focused")
+        text, caret = p.editor_text(), p.selection()
+        left, top, width, height = self.main.geometry()
+
+        # The window manager takes the keys: the window moves, the memo gets none of them.
+        self.window_menu("移動(M)", "m")
+        time.sleep(0.5)
+        p.keys("Right", "Right", "Right", "Down", "Down", "Return")
+        wait_until(lambda: (lambda g: g[0] > left and g[1] > top and g[2:] == (width, height))(
+            self.main.geometry()), what="the window moved right and down, its size kept")
+        left, top = self.main.geometry()[:2]
+
+        self.window_menu("サイズ変更(S)", "s")
+        time.sleep(0.5)
+        # (A window manager may take the first key of a direction for the edge to move.)
+        p.keys("Right", "Right", "Right", "Down", "Down", "Down", "Return")
+        wait_until(lambda: (lambda g: g[2] > width and g[3] > height)(self.main.geometry()),
+                   what="the window wider and taller (%r from %r)" % (
+                       self.main.geometry(), (left, top, width, height)))
+        time.sleep(0.5)
+        self.assertEqual((p.editor_text(), p.selection()), (text, caret))
+        # The keys reach the memo again afterwards.
+        p.type_text("x")
+        wait_until(lambda: p.editor_text() == text + "x", what="x typed into the memo")
+
     def test_maximise_press_ends_alike_from_every_state(self):
         p = self.program
         for how in ("from a normal window", "again", "a third time"):

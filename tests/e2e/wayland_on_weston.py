@@ -224,6 +224,63 @@ class Wayland(ProgramTest):
         time.sleep(0.6)
         self.assertTrue(self.above("文字検索", "Pennroy"), self.weston.captions())
 
+    def coloured_pixels(self, node):
+        """How many pixels of the control are neither grey nor white: a painted selection."""
+        left, top = self.weston.geometry("Pennroy")[:2]
+        e = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        with tempfile.TemporaryDirectory(prefix="pennroy-e2e-shot-") as folder:
+            shot = os.path.join(folder, "screen.png")
+            subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (
+                e.width - 8, e.height - 8, left + e.x + 4, top + e.y + 4), "+repage", shot],
+                check=True, timeout=WAIT)
+            histogram = subprocess.run(["convert", shot, "-depth", "8", "-format", "%c",
+                                        "histogram:info:-"], capture_output=True, text=True,
+                                       check=True, timeout=WAIT).stdout
+        count = 0
+        for line in histogram.splitlines():
+            found = re.match(r"\s*(\d+): \((\d+),(\d+),(\d+)", line)
+            if found:
+                n, r, g, b = (int(v) for v in found.groups())
+                count += n if max(r, g, b) - min(r, g, b) > 60 else 0
+        return count
+
+    def test_match_painted_while_the_search_window_keeps_the_keyboard(self):
+        p = self.program
+        self.click(p.button("検索"))
+        window = p.search_window()
+        wait_until(lambda: self.above("文字検索", "Pennroy"), what="the search window shown")
+        self.assertEqual(self.coloured_pixels(p.editor()), 0)
+        p.set_text(p.find("text", "検索文字", root=window), "文")
+        x, y = self.point(p.find("push button", "検索実行", root=window), caption="文字検索")
+        xdotool("mousemove", str(x), str(y))
+        time.sleep(0.05)
+        xdotool("click", "1")
+        wait_until(lambda: p.selection() == (1, 2), what="the match selected")
+        # The compositor leaves the keyboard in the search window; the match shows all the same.
+        self.assertTrue(self.above("文字検索", "Pennroy"), self.weston.captions())
+        wait_until(lambda: self.coloured_pixels(p.editor()) > 50, what="the match painted")
+
+    def test_window_menu_sizes_by_keyboard_and_leaves_the_place_to_the_compositor(self):
+        p = self.program
+        w = self.weston
+        p.press(p.editor())
+        wait_until(lambda: p.focused(p.editor()), what="the editor focused")
+        text = p.editor_text()
+        left, top, width, height = w.geometry("Pennroy")
+        x, y = self.point(self.title_button("最小化"), dx=-100)
+        xdotool("mousemove", str(x), str(y))
+        time.sleep(0.05)
+        xdotool("click", "3")
+        # The compositor alone places a window: no move without the pointer.
+        move = p.popup_item("移動(M)")
+        self.assertFalse(move.getState().contains(pyatspi.STATE_ENABLED))
+        p.popup_item("サイズ変更(S)")
+        p.keys("s", "Right", "Right", "Down", "Return")
+        wait_until(lambda: w.geometry("Pennroy") == (left, top, width + 16, height + 8),
+                   what="the window two steps wider, one taller (%r)" % (
+                       w.geometry("Pennroy"),))
+        self.assertEqual(p.editor_text(), text)
+
     def test_exit_asks_over_the_window_and_ends_cleanly(self):
         p = self.program
         self.click(p.button("終了"))

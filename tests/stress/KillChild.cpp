@@ -320,10 +320,8 @@ bool KillChild::exportMemo()
     const bool exists
         = FolderState::fingerprintOf(m_root + u'/' + exportFile) != FolderState::absent();
     const bool remove = list->count() > 1 && m_random.bounded(2) == 0;
-    QList<WriteJournal::Change> changes = {change(
-        exportFile,
-        MemoFileFormat::exportBytes(m_main->RichEdit1->document(),
-                                    m_main->RichEdit1->encoding().value_or(TextEncoding::Ansi)))};
+    QList<WriteJournal::Change> changes
+        = {change(exportFile, MemoFileFormat::exportBytes(m_main->RichEdit1->document()))};
     if (remove) {
         QStringList entries = list->entries();
         entries.removeAt(selected);

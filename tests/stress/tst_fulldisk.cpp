@@ -623,8 +623,7 @@ void TestFullDisk::exportText()
     const QStringList entries = w->ListBox1->entries();
     program.typeBody(second);
     const QString body = w->RichEdit1->text();
-    const QByteArray exported = MemoFileFormat::exportBytes(
-        w->RichEdit1->document(), w->RichEdit1->encoding().value_or(TextEncoding::Ansi));
+    const QByteArray exported = MemoFileFormat::exportBytes(w->RichEdit1->document());
     const QByteArray list = program.listBytes(without(entries, u"a"_s));
     QVERIFY(program.pin(u"memo/a"_s));
     QVERIFY(

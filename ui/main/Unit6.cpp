@@ -126,7 +126,6 @@ void TForm6::createControls()
     ListBox1 = new ListBox(client);
     place(ListBox1, 534, 40, 188, 153);
     ListBox1->setAccessibleName(UiTexts::memoListName());
-    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListBox1, &ListBox::picked, this, guarded(&TForm6::ListBox1Click));
 
     auto button = [&](const QString &caption, int top, Handler handler) {
@@ -264,8 +263,7 @@ void TForm6::createPopupMenus()
     connect(RichEdit1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(at));
     });
-    connect(ListBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(at)); });
+    ListBox1->setContextMenu(PopupMenu2);
 }
 
 QString TForm6::memoPath(const QString &title) const
@@ -628,7 +626,7 @@ void TForm6::N33Click()
     forgetMemo();
     const QByteArray bytes = FileSystem::readWholeFile(path);
     Edit1->setText(titleOfImportedFile(path));
-    RichEdit1->loadFromStream(bytes);
+    RichEdit1->loadFromStream(bytes, MemoFileFormat::Source::ImportedFile);
     // The imported text is no memo yet: switching away asks to save it.
     RichEdit1->setModified(true);
 }

@@ -9,6 +9,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(TextEncoding)
+Q_DECLARE_METATYPE(MemoFileFormat::Source)
 
 namespace {
 
@@ -29,6 +30,8 @@ class TestMemoFileFormat : public QObject
 private slots:
     void load_data();
     void load();
+    void importedFiles_data();
+    void importedFiles();
     void plainTextTakesTheDefaultFormat();
     void withCrLf_data();
     void withCrLf();
@@ -78,6 +81,49 @@ void TestMemoFileFormat::load()
     QCOMPARE(document.toRawText(), text);
 }
 
+void TestMemoFileFormat::importedFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<QString>("text");
+
+    // Files as each system writes them; a memo file of the same bytes reads in code page 932.
+    QTest::newRow("UTF-8 without a mark, as written here")
+        << QByteArray("\xE8\xB2\xB7\xE3\x81\x84\xE7\x89\xA9\n\xE2\x91\xA0 x") << TextEncoding::Utf8
+        << u"買い物\u2029① x"_s;
+    QTest::newRow("UTF-8: the first byte is kept")
+        << QByteArray("\xE3\x81\x82") << TextEncoding::Utf8 << u"あ"_s;
+    QTest::newRow("code page 932, as Windows writes it")
+        << QByteArray("\x94\x83\x82\xA2\x95\xA8\r\n\x87\x40") << TextEncoding::Ansi
+        << u"買い物\u2029①"_s;
+    QTest::newRow("code page 932 half-width ｱｲｳ: B1 is no UTF-8 lead")
+        << QByteArray("\xB1\xB2\xB3") << TextEncoding::Ansi << u"ｱｲｳ"_s;
+    QTest::newRow("code page 932 ﾃｽ is valid UTF-8 (C3 BD): the UTF-8 rule reads ý")
+        << QByteArray("\xC3\xBD") << TextEncoding::Utf8 << u"ý"_s;
+    QTest::newRow("UTF-8 cut inside its last character: code page 932")
+        << QByteArray("a\xE3\x81") << TextEncoding::Ansi << u"a縺"_s;
+    QTest::newRow("plain ASCII: UTF-8") << QByteArray("abc") << TextEncoding::Utf8 << u"abc"_s;
+    QTest::newRow("empty file: UTF-8") << QByteArray() << TextEncoding::Utf8 << QString();
+    QTest::newRow("UTF-8 with its mark: the mark decides, and is dropped")
+        << QByteArray("\xEF\xBB\xBF\xE3\x81\x82") << TextEncoding::Utf8 << u"あ"_s;
+    QTest::newRow("UTF-16LE with its mark, though its bytes are valid UTF-8")
+        << QByteArray("\xFF\xFE\x61\x00", 4) << TextEncoding::Utf16LE << u"a"_s;
+    QTest::newRow("RTF: rich text") << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\par}")
+                                    << TextEncoding::Utf8 << u"あ"_s;
+}
+
+void TestMemoFileFormat::importedFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QString, text);
+    QTextDocument document;
+    QCOMPARE(MemoFileFormat::load(bytes, &document, defaultFormat(),
+                                  MemoFileFormat::Source::ImportedFile),
+             encoding);
+    QCOMPARE(document.toRawText(), text);
+}
+
 void TestMemoFileFormat::plainTextTakesTheDefaultFormat()
 {
     QTextDocument document;
@@ -116,32 +162,28 @@ void TestMemoFileFormat::withCrLf()
 void TestMemoFileFormat::exportBytes_data()
 {
     QTest::addColumn<QString>("raw");
-    QTest::addColumn<TextEncoding>("encoding");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("code page 932, no mark, no break after the last line")
-        << u"あ\u2029b\u2028c"_s << TextEncoding::Ansi << QByteArray("\x82\xa0\r\nb\r\nc");
-    QTest::newRow("UTF-8 with its mark")
-        << u"あ\u2029b"_s << TextEncoding::Utf8 << QByteArray("\xEF\xBB\xBF\xE3\x81\x82\r\nb");
-    QTest::newRow("UTF-16LE with its mark")
-        << u"あ\u2029"_s << TextEncoding::Utf16LE << QByteArray("\xFF\xFE\x42\x30\r\0\n\0", 8);
-    QTest::newRow("UTF-16BE with its mark")
-        << u"あ"_s << TextEncoding::Utf16BE << QByteArray("\xFE\xFF\x30\x42");
-    QTest::newRow("code page 932 cannot hold it: UTF-8 instead")
-        << u"あ😀"_s << TextEncoding::Ansi << QByteArray("\xEF\xBB\xBF\xE3\x81\x82\xF0\x9F\x98\x80");
-    QTest::newRow("U+301C would come back changed: UTF-8 instead")
-        << u"\u301C"_s << TextEncoding::Ansi << QByteArray("\xEF\xBB\xBF\xE3\x80\x9C");
-    QTest::newRow("empty memo") << QString() << TextEncoding::Ansi << QByteArray();
+    QTest::newRow("UTF-8, no mark, CR LF, no break after the last line")
+        << u"あ\u2029b\u2028c"_s << QByteArray("\xE3\x81\x82\r\nb\r\nc");
+    QTest::newRow("what code page 932 cannot hold")
+        << u"😀\u301Cé"_s << QByteArray("\xF0\x9F\x98\x80\xE3\x80\x9C\xC3\xA9");
+    QTest::newRow("NBSP kept") << u"a\u00A0b"_s << QByteArray("a\xC2\xA0" "b");
+    QTest::newRow("empty memo") << QString() << QByteArray();
 }
 
 void TestMemoFileFormat::exportBytes()
 {
     QFETCH(QString, raw);
-    QFETCH(TextEncoding, encoding);
     QFETCH(QByteArray, bytes);
     QTextDocument document;
     QTextCursor(&document).insertText(raw);
-    QCOMPARE(MemoFileFormat::exportBytes(&document, encoding), bytes);
+    const QByteArray exported = MemoFileFormat::exportBytes(&document);
+    QCOMPARE(exported, bytes);
+    // Imported again, the export gives the same text.
+    QTextDocument back;
+    MemoFileFormat::load(exported, &back, defaultFormat(), MemoFileFormat::Source::ImportedFile);
+    QCOMPARE(back.toRawText(), QString(raw).replace(u'\u2028', u'\u2029'));
 }
 
 QTEST_MAIN(TestMemoFileFormat)

@@ -68,7 +68,8 @@ private slots:
     void loadResetsFormatAndHistory();
     void positionsCountEachLineBreakOnce_data();
     void positionsCountEachLineBreakOnce();
-    void selectionHiddenWhileUnfocused();
+    void selectionPaintedAsThePlatformDoes_data();
+    void selectionPaintedAsThePlatformDoes();
     void copyPutsRtfAndSizesSurviveAPaste_data();
     void copyPutsRtfAndSizesSurviveAPaste();
     void pasteTakesRtfFromAnotherProgram();
@@ -278,33 +279,89 @@ void TestRichEdit::positionsCountEachLineBreakOnce()
     QCOMPARE(QApplication::clipboard()->text().replace(u"\n"_s, u"\r\n"_s), selected);
 }
 
-void TestRichEdit::selectionHiddenWhileUnfocused()
+// Where the keyboard goes while "abc" is selected in the editor, and which colours the editor
+// then paints the selection in (none: not painted).
+enum class SelectionShown { Active, Inactive, None };
+Q_DECLARE_METATYPE(SelectionShown)
+
+void TestRichEdit::selectionPaintedAsThePlatformDoes_data()
 {
+    QTest::addColumn<EditorAction>("moveFocus");
+    QTest::addColumn<SelectionShown>("shown");
+
+    const auto window = [](RichEdit &e) { return e.window(); };
+    const auto otherWindow
+        = [](RichEdit &e) { return e.window()->findChild<QWidget *>(u"otherWindow"_s); };
+    QTest::newRow("the editor has the keyboard")
+        << EditorAction([](RichEdit &e) { e.setFocus(); }) << SelectionShown::Active;
+    QTest::newRow("another control of its window has it") << EditorAction([window](RichEdit &e) {
+        window(e)->findChild<QLineEdit *>(u"other"_s)->setFocus();
+    }) << SelectionShown::None;
+    QTest::newRow("another window has it") << EditorAction([otherWindow](RichEdit &e) {
+        otherWindow(e)->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(otherWindow(e)));
+    }) << SelectionShown::Inactive;
+    QTest::newRow("another window has it, the focus moves inside the editor's")
+        << EditorAction([window, otherWindow](RichEdit &e) {
+               otherWindow(e)->activateWindow();
+               QTRY_VERIFY(!e.window()->isActiveWindow());
+               window(e)->findChild<QLineEdit *>(u"other"_s)->setFocus();
+           })
+        << SelectionShown::None;
+    QTest::newRow("another window has it, the focus comes back to the editor")
+        << EditorAction([window, otherWindow](RichEdit &e) {
+               window(e)->findChild<QLineEdit *>(u"other"_s)->setFocus();
+               otherWindow(e)->activateWindow();
+               QTRY_VERIFY(!e.window()->isActiveWindow());
+               e.setFocus();
+           })
+        << SelectionShown::Inactive;
+}
+
+void TestRichEdit::selectionPaintedAsThePlatformDoes()
+{
+    QFETCH(EditorAction, moveFocus);
+    QFETCH(SelectionShown, shown);
+
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *other = new QLineEdit(&window);
+    other->setObjectName(u"other"_s);
     auto *editor = new RichEdit(&window);
     layout->addWidget(other);
     layout->addWidget(editor);
-    editor->insertPlainText(u"abc"_s);
+    // The other window is the first's child only so that the rows can find it.
+    auto *otherWindow = new QLineEdit(&window);
+    otherWindow->setObjectName(u"otherWindow"_s);
+    otherWindow->setWindowFlags(Qt::Window);
+    editor->setPlainText(u"abc"_s);
     editor->selectAll();
     window.show();
+    otherWindow->show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    editor->setFocus();
+    QTRY_VERIFY(editor->hasFocus());
 
+    moveFocus(*editor);
+    QCoreApplication::processEvents();
+    QCOMPARE(editor->selLength(), 3);
+
+    const QImage picture = editor->viewport()->grab().toImage();
+    const auto holds = [&picture](const QColor &colour) {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
     const QPalette standard;
-    for (const bool focused : {true, false, true}) {
-        (focused ? static_cast<QWidget *>(editor) : other)->setFocus();
-        QTRY_COMPARE(editor->hasFocus(), focused);
-        const QPalette shown = editor->palette();
-        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-            QCOMPARE(shown.color(group, QPalette::Highlight),
-                     standard.color(group, focused ? QPalette::Highlight : QPalette::Base));
-            QCOMPARE(shown.color(group, QPalette::HighlightedText),
-                     standard.color(group, focused ? QPalette::HighlightedText : QPalette::Text));
-        }
-        QCOMPARE(editor->selLength(), 3);
-    }
+    const bool active = shown == SelectionShown::Active;
+    const QColor highlight
+        = standard.color(active ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    QCOMPARE(holds(highlight), shown != SelectionShown::None);
+    if (shown == SelectionShown::None)
+        QVERIFY(!holds(standard.color(QPalette::Inactive, QPalette::Highlight)));
 }
 
 void TestRichEdit::copyPutsRtfAndSizesSurviveAPaste_data()

@@ -26,6 +26,9 @@ private slots:
     void decodeCodePage();
     void isLeadByte_data();
     void isLeadByte();
+    void isValidUtf8_data();
+    void isValidUtf8();
+    void isValidUtf8AgreesWithTheDecoder();
 };
 
 static QString units(std::initializer_list<char16_t> list)
@@ -249,6 +252,77 @@ void TestTextCodec::isLeadByte()
     QFETCH(int, byte);
     QFETCH(bool, lead);
     QCOMPARE(TextCodec::isLeadByte(uchar(byte), codePage), lead);
+}
+
+void TestTextCodec::isValidUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("ASCII with CR LF") << "memo\r\nx"_ba << true;
+    QTest::newRow("あい😀") << "\xE3\x81\x82\xE3\x81\x84\xF0\x9F\x98\x80"_ba << true;
+    QTest::newRow("U+10FFFF") << "\xF4\x8F\xBF\xBF"_ba << true;
+    QTest::newRow("Shift_JIS あい") << "\x82\xA0\x82\xA2"_ba << false;
+    QTest::newRow("Shift_JIS half-width ﾃｽ: C3 BD is ý") << "\xC3\xBD"_ba << true;
+    QTest::newRow("cut at the end") << "a\xE3\x81"_ba << false;
+    QTest::newRow("stray continuation byte") << "\x80"_ba << false;
+    QTest::newRow("overlong slash C0 AF") << "\xC0\xAF"_ba << false;
+    QTest::newRow("overlong E0 80 AF") << "\xE0\x80\xAF"_ba << false;
+    QTest::newRow("surrogate ED A0 80") << "\xED\xA0\x80"_ba << false;
+    QTest::newRow("beyond U+10FFFF") << "\xF4\x90\x80\x80"_ba << false;
+    QTest::newRow("F5 lead") << "\xF5\x80\x80\x80"_ba << false;
+    QTest::newRow("FF byte") << "a\xFF"_ba << false;
+}
+
+void TestTextCodec::isValidUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QCOMPARE(TextCodec::isValidUtf8(bytes), valid);
+}
+
+void TestTextCodec::isValidUtf8AgreesWithTheDecoder()
+{
+    // Bytes are valid UTF-8 exactly when decoding and encoding again gives them back: the
+    // decoder replaces whatever is malformed, and the encoder writes only the shortest form.
+    const auto roundTrips = [](QByteArrayView bytes) {
+        return TextCodec::encode(TextCodec::decode(bytes, TextEncoding::Utf8), TextEncoding::Utf8)
+            == bytes;
+    };
+    const auto check = [&](QByteArrayView bytes) {
+        if (TextCodec::isValidUtf8(bytes) != roundTrips(bytes))
+            QFAIL(qPrintable(u"disagree on "_s
+                             + QString::fromLatin1(bytes.toByteArray().toHex(' '))));
+    };
+    char b[4];
+    // Every sequence of two bytes, and of three after a lead byte.
+    for (int i = 0; i < 0x10000; ++i) {
+        b[0] = char(i >> 8);
+        b[1] = char(i);
+        check(QByteArrayView(b, 2));
+        if (uchar(b[0]) < 0xC0)
+            continue;
+        for (int k = 0; k < 0x100; ++k) {
+            b[2] = char(k);
+            check(QByteArrayView(b, 3));
+        }
+    }
+    // Four bytes: every lead and second byte, with continuation bytes and others behind.
+    const char tails[] = {'\x80', '\xBF', '\x7F', '\xC0'};
+    for (int lead = 0xF0; lead <= 0xF7; ++lead) {
+        for (int second = 0; second < 0x100; ++second) {
+            for (char third : tails) {
+                for (char fourth : tails) {
+                    b[0] = char(lead);
+                    b[1] = char(second);
+                    b[2] = third;
+                    b[3] = fourth;
+                    check(QByteArrayView(b, 4));
+                }
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestTextCodec)

@@ -1,9 +1,11 @@
 #include "platform/widgets/FramedWindow.h"
 #include "platform/widgets/HitTestCodes.h"
+#include "platform/widgets/KeyboardMoveSize.h"
 #include "platform/widgets/TitleBar.h"
 #include "platform/widgets/TitleBarButton.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -94,6 +96,8 @@ private slots:
     void activeTitleBarStandsOutInTheSelectionColours();
     void altF4ClosesTheWindow();
     void altSpaceOpensTheSystemMenuAtTheIcon();
+    void windowMenuMovesAndSizesByKeyboard_data();
+    void windowMenuMovesAndSizesByKeyboard();
 };
 
 void TestFramedWindow::leftPressReachesTheFormWithItsHitTest_data()
@@ -390,6 +394,59 @@ void TestFramedWindow::altSpaceOpensTheSystemMenuAtTheIcon()
     QCOMPARE(menu->pos(), icon->mapToGlobal(icon->rect().bottomLeft()));
     QCOMPARE(window.hitTests, QList<int> {});
     menu->hide();
+}
+
+void TestFramedWindow::windowMenuMovesAndSizesByKeyboard_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QRect>("change");
+
+    constexpr int step = KeyboardMoveSize::Step;
+    const QList<int> rightRightDownTyped = {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_A};
+    // The system menu's items: 移動 is the second, サイズ変更 the third.
+    QTest::newRow("移動, Return keeps the place")
+        << 1 << (rightRightDownTyped + QList<int> {Qt::Key_Return}) << QRect(2 * step, step, 0, 0);
+    QTest::newRow("移動, Esc puts the window back")
+        << 1 << (rightRightDownTyped + QList<int> {Qt::Key_Escape}) << QRect();
+    QTest::newRow("サイズ変更 moves the right and bottom edges")
+        << 2 << (rightRightDownTyped + QList<int> {Qt::Key_Left, Qt::Key_Enter})
+        << QRect(0, 0, step, step);
+    QTest::newRow("サイズ変更, Esc puts the window back")
+        << 2 << (rightRightDownTyped + QList<int> {Qt::Key_Escape}) << QRect();
+}
+
+// Without a window manager to take them, the keys move or size the window itself, and none
+// reaches the control that has the focus.
+void TestFramedWindow::windowMenuMovesAndSizesByKeyboard()
+{
+    QFETCH(int, item);
+    QFETCH(QList<int>, keys);
+    QFETCH(QRect, change);
+
+    RecordingWindow window;
+    auto *field = new QLineEdit(window.clientArea());
+    showWithMenu(window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    const QRect before = window.geometry();
+
+    QMenu *menu = window.systemMenu();
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(menu->isVisible());
+    menu->actions().at(item)->trigger();
+    menu->hide();
+    QCoreApplication::processEvents();
+    for (const int key : keys)
+        QTest::keyClick(window.windowHandle(), Qt::Key(key));
+
+    const QRect expected(before.topLeft() + change.topLeft(), before.size() + change.size());
+    QTRY_COMPARE(window.geometry(), expected);
+    QCOMPARE(field->text(), QString());
+    // Afterwards the keys reach the field again.
+    QTest::keyClick(window.windowHandle(), Qt::Key_B);
+    QCOMPARE(field->text(), u"b"_s);
+    QCOMPARE(window.geometry(), expected);
 }
 
 QTEST_MAIN(TestFramedWindow)

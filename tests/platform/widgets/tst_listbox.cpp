@@ -1,6 +1,10 @@
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/ListBoxItemDelegate.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -126,6 +130,10 @@ private slots:
     void longTitleIsCutWithoutAHorizontalScrollBar();
     void drawsScrollsAndMovesAsAListView_data();
     void drawsScrollsAndMovesAsAListView();
+    void moveTellsAScreenReaderTheNewPlace_data();
+    void moveTellsAScreenReaderTheNewPlace();
+    void contextMenuFromTheKeyboardHighlightsItsFirstItem_data();
+    void contextMenuFromTheKeyboardHighlightsItsFirstItem();
 };
 
 void TestListBox::picksOnlyForTheUser_data()
@@ -351,6 +359,82 @@ void TestListBox::drawsScrollsAndMovesAsAListView()
             }
         }
     }
+}
+
+void TestListBox::moveTellsAScreenReaderTheNewPlace_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("down") << 1 << 2;
+    QTest::newRow("up") << 1 << 0;
+    QTest::newRow("to the end") << 3 << 4;
+}
+
+// After a move nothing is selected, but the moved entry is the current one: a screen reader
+// hears it, named, at its new row.
+void TestListBox::moveTellsAScreenReaderTheNewPlace()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+
+    ListBox list;
+    list.resize(188, 153);
+    const QStringList entries = {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+    list.setEntries(entries);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    list.setFocus();
+    list.setItemIndex(from);
+
+    list.moveEntry(from, to);
+
+    QCOMPARE(list.itemIndex(), -1);
+    QCOMPARE(list.entry(to), entries.at(from));
+    // The list tells a screen reader of each new current entry by its row.
+    QCOMPARE(list.currentIndex().row(), to);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&list);
+    QVERIFY(accessible && accessible->tableInterface());
+    QAccessibleInterface *entry = accessible->tableInterface()->cellAt(to, 0);
+    QVERIFY(entry);
+    QCOMPARE(entry->text(QAccessible::Name), entries.at(from));
+    QVERIFY(entry->state().focused);
+    QVERIFY(!entry->state().selected);
+}
+
+void TestListBox::contextMenuFromTheKeyboardHighlightsItsFirstItem_data()
+{
+    QTest::addColumn<bool>("fromKeyboard");
+    QTest::newRow("keyboard") << true;
+    QTest::newRow("mouse") << false;
+}
+
+void TestListBox::contextMenuFromTheKeyboardHighlightsItsFirstItem()
+{
+    QFETCH(bool, fromKeyboard);
+
+    ListBox list;
+    list.resize(188, 153);
+    list.setEntries({u"a"_s, u"b"_s});
+    QMenu menu;
+    QAction *first = menu.addAction(u"first"_s);
+    menu.addAction(u"second"_s);
+    list.setContextMenu(&menu);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    list.setItemIndex(0);
+    list.setFocus();
+
+    // A keyboard's menu event goes to the list itself, a right click's to its viewport.
+    const QPoint at = centreOf(list, 1);
+    QContextMenuEvent event(fromKeyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse,
+                            at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(fromKeyboard ? static_cast<QWidget *>(&list) : list.viewport(), &event);
+
+    QTRY_VERIFY(menu.isVisible());
+    QCOMPARE(menu.pos(), list.viewport()->mapToGlobal(at));
+    QCOMPARE(menu.activeAction(), fromKeyboard ? first : nullptr);
+    QCOMPARE(list.itemIndex(), 0);
+    menu.close();
 }
 
 QTEST_MAIN(TestListBox)

@@ -3,6 +3,7 @@
 #include "platform/widgets/QtJapaneseTexts.h"
 
 #include <QAbstractFileIconProvider>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,10 @@ struct Seen
     QString defaultButton;
     Qt::WindowModality modality = Qt::NonModal;
     int width = 0;
+    // As a screen reader sees the box: its role and name, and the texts inside it.
+    QAccessible::Role role = QAccessible::NoRole;
+    QString accessibleName;
+    QStringList accessibleTexts;
 };
 
 Seen inspect(QWidget *box)
@@ -48,6 +53,15 @@ Seen inspect(QWidget *box)
     seen.caption = box->windowTitle();
     seen.modality = box->windowModality();
     seen.width = box->frameGeometry().width();
+    if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box)) {
+        seen.role = accessible->role();
+        seen.accessibleName = accessible->text(QAccessible::Name);
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QAccessibleInterface *child = accessible->child(i);
+            if (child->role() == QAccessible::StaticText)
+                seen.accessibleTexts.append(child->text(QAccessible::Name));
+        }
+    }
     if (auto *text = box->findChild<QLabel *>(u"text"_s))
         seen.text = text->text();
     if (auto *icon = box->findChild<QLabel *>(u"icon"_s)) {
@@ -81,6 +95,8 @@ class TestQtDialogs : public QObject
 private slots:
     void boxesShowAndAnswer_data();
     void boxesShowAndAnswer();
+    void keysPressTheFocusedButton_data();
+    void keysPressTheFocusedButton();
     void saveDialogFiltersTextFiles();
     void fileTypesInJapanese_data();
     void fileTypesInJapanese();
@@ -183,6 +199,11 @@ void TestQtDialogs::boxesShowAndAnswer()
     QCOMPARE(seen.buttons, buttons);
     QCOMPARE(seen.defaultButton, buttons.constFirst());
     QCOMPARE(seen.modality, modality);
+    // An alert, which a screen reader reads in full when it opens: its caption and text.
+    QCOMPARE(seen.role, QAccessible::AlertMessage);
+    QCOMPARE(seen.accessibleName, caption);
+    QVERIFY2(seen.accessibleTexts.contains(u"終了します"_s),
+             qPrintable(seen.accessibleTexts.join(u'|')));
     QCOMPARE(seen.hasIcon, icon >= 0);
     if (icon >= 0)
         QCOMPARE(seen.icon, standardIcon(QStyle::StandardPixmap(icon)));
@@ -192,6 +213,96 @@ void TestQtDialogs::boxesShowAndAnswer()
     bold.setBold(true);
     QVERIFY2(seen.width >= QFontMetrics(bold).horizontalAdvance(caption) + 4 * 24,
              qPrintable(u"%1 px"_s.arg(seen.width)));
+}
+
+void TestQtDialogs::keysPressTheFocusedButton_data()
+{
+    QTest::addColumn<ShowBox>("show");
+    QTest::addColumn<int>("tabs"); // Tab presses after opening; -1: no button has the focus
+    QTest::addColumn<int>("key");
+    QTest::addColumn<DialogButton>("answer");
+
+    const ShowBox yesCancel = [](QtDialogs &d, QWidget *) {
+        return d.messageDlg(u"終了します"_s, DialogType::Confirmation, ButtonSet::YesCancel);
+    };
+    const ShowBox yesNo = [](QtDialogs &d, QWidget *) {
+        return d.messageDlg(u"メモリストから削除しますか？"_s, DialogType::Warning,
+                            ButtonSet::YesNo);
+    };
+    const ShowBox ok = [](QtDialogs &d, QWidget *) {
+        return d.messageDlg(u"情報"_s, DialogType::Information, ButtonSet::Ok);
+    };
+    const ShowBox systemYesNo = [](QtDialogs &d, QWidget *owner) {
+        return d.messageBox(owner, u"終了しますか？"_s, SystemButtons::YesNo);
+    };
+    const ShowBox systemOk = [](QtDialogs &d, QWidget *owner) {
+        return d.messageBox(owner, u"確認"_s, SystemButtons::Ok);
+    };
+    const struct
+    {
+        const char *name;
+        ShowBox show;
+        QList<DialogButton> buttons;
+    } boxes[] = {
+        {"Yes+Cancel", yesCancel, {DialogButton::Yes, DialogButton::Cancel}},
+        {"Yes+No", yesNo, {DialogButton::Yes, DialogButton::No}},
+        {"OK", ok, {DialogButton::Ok}},
+        {"system Yes+No", systemYesNo, {DialogButton::Yes, DialogButton::No}},
+        {"system OK", systemOk, {DialogButton::Ok}},
+    };
+    for (const auto &box : boxes) {
+        for (const auto &[keyName, key] :
+             {std::pair {"Return", Qt::Key_Return}, std::pair {"Enter", Qt::Key_Enter},
+              std::pair {"Space", Qt::Key_Space}}) {
+            // Opened, the first button has the focus; each Tab moves it one button on.
+            for (int tabs = 0; tabs < box.buttons.size(); ++tabs)
+                QTest::addRow("%s, %d Tab, %s", box.name, tabs, keyName)
+                    << box.show << tabs << int(key) << box.buttons.at(tabs);
+        }
+        // With the focus on no button, Return answers with the default button, the first.
+        QTest::addRow("%s, no button focused, Return", box.name)
+            << box.show << -1 << int(Qt::Key_Return) << box.buttons.constFirst();
+    }
+}
+
+void TestQtDialogs::keysPressTheFocusedButton()
+{
+    QFETCH(ShowBox, show);
+    QFETCH(int, tabs);
+    QFETCH(int, key);
+    QFETCH(DialogButton, answer);
+
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    bool boxFound = false;
+    QString focusedBeforeKey;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        boxFound = box != nullptr;
+        if (!box)
+            return;
+        if (tabs < 0 && box->focusWidget())
+            box->focusWidget()->clearFocus();
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Tab);
+        if (auto *button = qobject_cast<QPushButton *>(box->focusWidget()))
+            focusedBeforeKey = button->text();
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(target, Qt::Key(key));
+        // A key that answered nothing leaves the box open: close it so the test goes on.
+        QTimer::singleShot(100, box, [box] { QTest::keyClick(box, Qt::Key_Escape); });
+    });
+    QtDialogs dialogs;
+
+    const DialogButton result = show(dialogs, &owner);
+
+    QVERIFY(boxFound);
+    if (tabs < 0)
+        QVERIFY2(focusedBeforeKey.isEmpty(), qPrintable(focusedBeforeKey));
+    else
+        QVERIFY(!focusedBeforeKey.isEmpty());
+    QCOMPARE(result, answer);
 }
 
 void TestQtDialogs::saveDialogFiltersTextFiles()

@@ -64,8 +64,8 @@ private slots:
     void moveEntry();
     void exportMemo_data();
     void exportMemo();
-    void exportFollowsTheLastRead_data();
-    void exportFollowsTheLastRead();
+    void exportIsUtf8WhateverWasRead_data();
+    void exportIsUtf8WhateverWasRead();
     void importText_data();
     void importText();
     void readOnlyListFile_data();
@@ -290,7 +290,7 @@ void TestListCommands::exportMemo_data()
         << 0 << QString() << edited << none << false << false
         << QList {saveDialog(u".txt"_s, QString())} << none
         << WindowState {abc, 0, QString(), editedA, true} << QString() << unchangedList();
-    QTest::newRow("new file, kept in the list: the edits in code page 932")
+    QTest::newRow("new file, kept in the list: the edits written")
         << 0 << u"a"_s << edited << none << false << false << keep << QByteArray("body of a edited")
         << untouched << QString() << unchangedList();
     QTest::newRow("new file, removed: memo gone, the edits only in the export")
@@ -316,14 +316,13 @@ void TestListCommands::exportMemo_data()
         << QByteArray("body of a edited\r\nsecond")
         << WindowState {abc, 0, u"a"_s, u"body of a edited\r\nsecond"_s, true} << QString()
         << unchangedList();
-    QTest::newRow("Japanese text: code page 932 bytes")
+    QTest::newRow("Japanese text: UTF-8 without a mark")
         << 0 << u"a"_s << u" あ"_s << none << false << false << keep
-        << QByteArray("body of a \x82\xa0") << WindowState {abc, 0, u"a"_s, u"body of a あ"_s, true}
-        << QString() << unchangedList();
-    QTest::newRow("a character code page 932 lacks: UTF-8 with its mark")
+        << QByteArray("body of a \xe3\x81\x82")
+        << WindowState {abc, 0, u"a"_s, u"body of a あ"_s, true} << QString() << unchangedList();
+    QTest::newRow("a character code page 932 lacks: UTF-8 without a mark too")
         << 0 << u"a"_s << u" 한"_s << none << false << false << keep
-        << QByteArray("\xef\xbb\xbf"
-                      "body of a \xed\x95\x9c")
+        << QByteArray("body of a \xed\x95\x9c")
         << WindowState {abc, 0, u"a"_s, u"body of a 한"_s, true} << QString() << unchangedList();
     QTest::newRow("a folder at the chosen path: the error, no more boxes")
         << 0 << u"a"_s << edited << folderMark << false << false
@@ -404,26 +403,29 @@ void TestListCommands::exportMemo()
     QVERIFY(isRtf(folder.read(u"memo/next"_s)));
 }
 
-void TestListCommands::exportFollowsTheLastRead_data()
+void TestListCommands::exportIsUtf8WhateverWasRead_data()
 {
     QTest::addColumn<QByteArray>("imported");
     QTest::addColumn<bool>("readMemoAfter");
     QTest::addColumn<QByteArray>("exportFile");
 
-    QTest::newRow("after the start-up read: code page 932, no mark")
+    const QByteArray utf8 = "\xe3\x81\x82\xe2\x91\xa0"; // あ①
+    QTest::newRow("after the start-up read of an RTF memo")
         << QByteArray() << false << QByteArray("body of a");
-    QTest::newRow("after a UTF-8 import with its mark: UTF-8 with its mark")
-        << QByteArray("\xef\xbb\xbf\xe3\x81\x82") << false
-        << QByteArray("\xef\xbb\xbf\xe3\x81\x82");
-    QTest::newRow("after a UTF-16 BE import: FE FF and UTF-16 BE")
-        << QByteArray("\xfe\xff\x30\x42", 4) << false << QByteArray("\xfe\xff\x30\x42", 4);
-    QTest::newRow("after a UTF-16 LE import: FF FE and UTF-16 LE")
-        << QByteArray("\xff\xfe\x42\x30", 4) << false << QByteArray("\xff\xfe\x42\x30", 4);
-    QTest::newRow("after an import, then a memo read: code page 932 again")
-        << QByteArray("\xef\xbb\xbf\xe3\x81\x82") << true << QByteArray("body of b");
+    QTest::newRow("after a code page 932 import")
+        << QByteArray("\x82\xa0\x87\x40") << false << utf8;
+    QTest::newRow("after a UTF-8 import without a mark") << utf8 << false << utf8;
+    QTest::newRow("after a UTF-8 import with its mark: no mark")
+        << QByteArray("\xef\xbb\xbf") + utf8 << false << utf8;
+    QTest::newRow("after a UTF-16 BE import")
+        << QByteArray("\xfe\xff\x30\x42\x24\x60", 6) << false << utf8;
+    QTest::newRow("after a UTF-16 LE import")
+        << QByteArray("\xff\xfe\x42\x30\x60\x24", 6) << false << utf8;
+    QTest::newRow("after an import, then a memo read")
+        << QByteArray("\xef\xbb\xbf") + utf8 << true << QByteArray("body of b");
 }
 
-void TestListCommands::exportFollowsTheLastRead()
+void TestListCommands::exportIsUtf8WhateverWasRead()
 {
     QFETCH(QByteArray, imported);
     QFETCH(bool, readMemoAfter);
@@ -490,9 +492,12 @@ void TestListCommands::importText_data()
     QTest::newRow("UTF-16 LE with its mark")
         << u"u.txt"_s << QByteArray("\xff\xfe\x42\x30", 4) << QList {chosen(u"u.txt"_s)}
         << loaded(u"u"_s, u"あ"_s);
-    QTest::newRow("no mark: code page 932")
-        << u"s.txt"_s << QByteArray("\x82\xa0") << QList {chosen(u"s.txt"_s)}
-        << loaded(u"s"_s, u"あ"_s);
+    QTest::newRow("no mark, not valid UTF-8: code page 932")
+        << u"s.txt"_s << QByteArray("\x94\x83\x82\xa2\x95\xa8") << QList {chosen(u"s.txt"_s)}
+        << loaded(u"s"_s, u"買い物"_s);
+    QTest::newRow("no mark, valid UTF-8: UTF-8")
+        << u"u.txt"_s << QByteArray("\xe8\xb2\xb7\xe3\x81\x84\xe7\x89\xa9\nx")
+        << QList {chosen(u"u.txt"_s)} << loaded(u"u"_s, u"買い物\r\nx"_s);
     QTest::newRow("RTF: read as rich text, not as its code")
         << u"r.rtf"_s << QByteArray("{\\rtf1\\ansi{\\b bold}\\par next}")
         << QList {chosen(u"r.rtf"_s)} << loaded(u"r"_s, u"bold\r\nnext"_s);

@@ -1,0 +1,120 @@
+"""Orca, the screen reader, running beside the program: its speech is read from its debug log,
+with speech-dispatcher on a silent audio output. Everything it writes lives in a folder of its
+own, which stands in for its home."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+from harness import WAIT, children, name, wait_until
+
+# Orca's debug log is block-buffered and Orca ignores SIGTERM while idle: this wrapper opens
+# the log line-buffered, so that every utterance is on disk as soon as it is spoken.
+WRAPPER = r"""
+import builtins, runpy, sys
+log = sys.argv[1]
+plain_open = builtins.open
+def line_buffered_open(file, mode="r", *args, **kwargs):
+    if file == log and "w" in mode or file == log and "a" in mode:
+        return plain_open(file, mode, 1, encoding="utf-8")
+    return plain_open(file, mode, *args, **kwargs)
+builtins.open = line_buffered_open
+sys.argv = ["orca", "--debug-file=" + log, "--disable=braille", "--disable=main-window",
+            "--disable=splash-window"]
+runpy.run_path("/usr/bin/orca", run_name="__main__")
+"""
+
+SPEECH = " - SPEECH OUTPUT: "
+
+
+class ScreenReader:
+    def __init__(self):
+        self.home = tempfile.TemporaryDirectory(prefix="pennroy-orca-")
+        self.log = os.path.join(self.home.name, "orca.log")
+        self.process = None
+
+    def start(self):
+        home = self.home.name
+        config = os.path.join(home, ".config", "speech-dispatcher")
+        shutil.copytree("/etc/speech-dispatcher", config, symlinks=True)
+        conf = os.path.join(config, "speechd.conf")
+        with open(conf, encoding="utf-8") as f:
+            lines = [l for l in f.read().splitlines() if not l.lstrip().startswith("AudioOutputMethod")]
+        lines.append('AudioOutputMethod "libao"')
+        with open(conf, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        with open(os.path.join(home, ".libao"), "w", encoding="utf-8") as f:
+            f.write("default_driver=null\n")
+        runtime = os.path.join(home, "run")
+        os.mkdir(runtime, 0o700)
+        wrapper = os.path.join(home, "orca_wrapper.py")
+        with open(wrapper, "w", encoding="utf-8") as f:
+            f.write(WRAPPER)
+        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"))
+        env.pop("QT_QPA_PLATFORM", None)
+        self.process = subprocess.Popen(["/usr/bin/python3", wrapper, self.log], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
+        wait_until(self.on_the_bus, timeout=30, what="Orca on the accessibility bus")
+        # Orca has loaded its scripts once it writes speech; give it its first words.
+        wait_until(lambda: os.path.exists(self.log) and os.path.getsize(self.log) > 0,
+                   timeout=30, what="Orca's log")
+        time.sleep(1.0)
+
+    def on_the_bus(self):
+        if self.process.poll() is not None:
+            raise AssertionError("Orca ended at start with %d" % self.process.returncode)
+        return any(name(app).lower() == "orca" for app in children(pyatspi.Registry.getDesktop(0)))
+
+    def mark(self):
+        """Where the log stands now: speech() from here gives what is spoken after it."""
+        return os.path.getsize(self.log)
+
+    def speech(self, since=0):
+        """The utterances written since the mark, in order."""
+        with open(self.log, "rb") as f:
+            f.seek(since)
+            text = f.read().decode("utf-8", "replace")
+        # Each line: HH:MM:SS.us - SPEECH OUTPUT: 'the words'{the voice's settings}
+        spoken = []
+        for line in text.splitlines():
+            if SPEECH in line:
+                utterance = line.split(SPEECH, 1)[1].strip()
+                if utterance.endswith("}") and "'{" in utterance:
+                    utterance = utterance.rsplit("{", 1)[0]
+                if utterance[:1] in ("'", '"') and utterance[-1:] == utterance[:1]:
+                    utterance = utterance[1:-1]
+                spoken.append(utterance)
+        return spoken
+
+    def wait_for_speech(self, since, wanted, timeout=WAIT):
+        """Waits until an utterance after the mark holds the text; returns them all."""
+        return wait_until(lambda: (lambda s: s if any(wanted in u for u in s) else None)(
+            self.speech(since)), timeout, "Orca to speak %r (spoke %r)" % (wanted, self.speech(since)))
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            # Orca ignores SIGTERM while idle; its log is on disk line by line already.
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait(timeout=WAIT)
+        # Orca started speech-dispatcher, which leaves Orca's process group; its pid file is in
+        # the runtime folder given to Orca.
+        pid_file = os.path.join(self.home.name, "run", "speech-dispatcher", "pid",
+                                "speech-dispatcher.pid")
+        try:
+            with open(pid_file, encoding="ascii") as f:
+                os.kill(int(f.read().strip()), signal.SIGKILL)
+        except (OSError, ValueError):
+            pass
+        if os.environ.get("PENNROY_ORCA_LOG"):
+            shutil.copy(self.log, os.environ["PENNROY_ORCA_LOG"])
+        self.home.cleanup()
