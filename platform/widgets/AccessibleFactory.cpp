@@ -3,10 +3,12 @@
 #include "platform/widgets/FramedWindow.h"
 #include "platform/widgets/LineEditAccessible.h"
 #include "platform/widgets/MessageDialog.h"
+#include "platform/widgets/TextEditAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLineEdit>
+#include <QTextEdit>
 
 namespace AccessibleFactory {
 
@@ -17,6 +19,9 @@ QAccessibleInterface *create(const QString &className, QObject *object)
     if (className == QLatin1StringView("QLineEdit")) {
         if (auto *lineEdit = qobject_cast<QLineEdit *>(object))
             return new LineEditAccessible(lineEdit);
+    } else if (className == QLatin1StringView("RichEdit")) {
+        if (auto *textEdit = qobject_cast<QTextEdit *>(object))
+            return new TextEditAccessible(textEdit);
     } else if (className == QLatin1StringView("FramedWindow")) {
         if (auto *window = qobject_cast<FramedWindow *>(object); window && window->isWindow())
             return new QAccessibleWidget(window, QAccessible::Window);
