@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,25 +86,37 @@ bool writeAll(int fd, QByteArrayView bytes)
 }
 
 // A name in the folder that nothing has, for a file on its way to its own name.
-QByteArray pendingName(const QByteArray &folder)
+// A name in the target's folder that nothing has, for a file on its way to the target's name:
+// the target's own name and six random letters or digits, as other programs name theirs, so a
+// file left by a kill at the wrong moment shows what it was for; a name too long for that gets
+// a short one.
+QByteArray pendingName(const QByteArray &nativePath)
 {
-    return folder + "/.pennroy-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+    static constexpr char letters[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(6, Qt::Uninitialized);
+    for (char &letter : suffix)
+        letter = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+    const qsizetype nameLength = nativePath.size() - nativePath.lastIndexOf('/') - 1;
+    if (nameLength + 1 + suffix.size() <= NAME_MAX)
+        return nativePath + '.' + suffix;
+    return folderOf(nativePath) + "/.pennroy." + suffix;
 }
 
 // A new file's bytes before they get the file's name: an unnamed file in the folder where
 // the file system offers one, else a file of a fresh name. Either is created with the
 // private mode, which the umask can only narrow: no one else can open it while it is
 // written. `name` stays empty for an unnamed file.
-int createPendingFile(const QByteArray &folder, QByteArray &name)
+int createPendingFile(const QByteArray &nativePath, QByteArray &name)
 {
-    const int unnamed
-        = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, privateFileMode);
+    const int unnamed = ::open(folderOf(nativePath).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                               privateFileMode);
     if (unnamed >= 0)
         return unnamed;
     // Network file systems and older kernels have no unnamed files, and say so in several ways;
     // a folder that takes no file at all answers the named file's creation alike.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = pendingName(folder);
+        name = pendingName(nativePath);
         const int fd
             = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
                      privateFileMode);
@@ -250,7 +263,7 @@ void writeWholeFile(const QString &path, QByteArrayView bytes)
 
     const QByteArray folder = folderOf(nativePath);
     QByteArray pending;
-    const int fd = createPendingFile(folder, pending);
+    const int fd = createPendingFile(nativePath, pending);
     if (fd < 0) {
         const int cause = errno;
         if (replacesFile && (cause == EACCES || cause == EPERM || cause == EROFS))
@@ -261,10 +274,20 @@ void writeWholeFile(const QString &path, QByteArrayView bytes)
     // A replaced file keeps its mode; a new one is the owner's alone: memos are private notes.
     fillPendingFile(fd, pending, replacesFile ? before.st_mode & 07777 : privateFileMode, bytes);
 
-    // An unnamed file gets a name of its own first: only a rename replaces a name at once.
+    // An unnamed file takes a free name at once; to replace a name it needs one of its own
+    // first, since only a rename replaces a name at once.
+    const auto makeDurable = [&folder] {
+        if (const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            folderFd >= 0) {
+            ::fsync(folderFd);
+            ::close(folderFd);
+        }
+    };
+    if (pending.isEmpty() && !existed && linkPendingFile(fd, {}, nativePath))
+        return makeDurable();
     if (pending.isEmpty()) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = pendingName(folder);
+            const QByteArray name = pendingName(nativePath);
             if (linkPendingFile(fd, {}, name)) {
                 pending = name;
                 break;
@@ -281,19 +304,14 @@ void writeWholeFile(const QString &path, QByteArrayView bytes)
         throwCreationError(path, cause);
     }
     // The new name is durable once the folder is.
-    if (const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    makeDurable();
 }
 
 bool writeNewFile(const QString &path, QByteArrayView bytes)
 {
     const QByteArray nativePath = QFile::encodeName(path);
-    const QByteArray folder = folderOf(nativePath);
     QByteArray pending;
-    const int fd = createPendingFile(folder, pending);
+    const int fd = createPendingFile(nativePath, pending);
     if (fd < 0)
         throwCreationError(path, missingCause(nativePath, errno));
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
