@@ -120,7 +120,7 @@ void BM_SearchWindowWalk(benchmark::State &state)
 void BM_ReadDecodeScanLoop(benchmark::State &state)
 {
     Program &p = program();
-    const QString folder = p.main->memoFolder();
+    const QString folder = p.main->book().memoFolder();
     for (auto _ : state) {
         int found = -1;
         for (int k = 0; k < p.folder.titles().size() && found < 0; ++k) {
@@ -142,7 +142,7 @@ void BM_LoadEveryMemoWalk(benchmark::State &state)
     Program &p = program();
     RichEdit *editor = p.main->RichEdit1;
     ListBox *list = p.main->ListBox1;
-    const QString folder = p.main->memoFolder();
+    const QString folder = p.main->book().memoFolder();
     for (auto _ : state) {
         list->setItemIndex(0);
         for (int lc = 0; list->itemIndex() == lc; ++lc) {

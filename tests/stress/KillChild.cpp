@@ -103,7 +103,7 @@ WriteJournal::Change KillChild::memoChange(const QString &title, const QByteArra
 WriteJournal::Change KillChild::listChange(const QStringList &entries) const
 {
     return change(u"prog/list"_s,
-                  ListFile::serialize(entries, m_main->listFile().encoding()).bytes);
+                  ListFile::serialize(entries, m_main->book().listFile().encoding()).bytes);
 }
 
 QString KillChild::randomBody()

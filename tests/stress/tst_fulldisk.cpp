@@ -180,7 +180,7 @@ public:
     QByteArray memoBytes() const { return RtfWriter::write(main()->RichEdit1->document()); }
     QByteArray listBytes(const QStringList &entries) const
     {
-        return ListFile::serialize(entries, main()->listFile().encoding()).bytes;
+        return ListFile::serialize(entries, main()->book().listFile().encoding()).bytes;
     }
 
     // Sets the fault up so that the write of failingSize bytes fails, after the command's

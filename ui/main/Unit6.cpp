@@ -10,9 +10,6 @@
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/OneLineValidator.h"
-#include "store/ListFile.h"
-#include "store/MemoFolder.h"
-#include "store/MemoTitle.h"
 #include "store/StorageLocations.h"
 #include "ui/ShowInFront.h"
 #include "ui/UiTexts.h"
@@ -60,14 +57,6 @@ void fitIntoGap(QLabel *label, const QWidget *next)
                               std::floor(10 * (label->width() - advance) / characters) / 10);
         label->setFont(font);
     }
-}
-
-// The imported file's name without its folder and without its extension (from the last dot).
-QString titleOfImportedFile(const QString &path)
-{
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
 }
 
 } // namespace
@@ -266,132 +255,77 @@ void TForm6::createPopupMenus()
     ListBox1->setContextMenu(PopupMenu2);
 }
 
-QString TForm6::memoPath(const QString &title) const
-{
-    return MemoFolder::memoPath(dir, title);
-}
-
 void TForm6::writeListFile()
 {
-    // Another program on the same memo folder may have written the list since: its changes
-    // are merged in rather than written over.
-    const QStringList written = m_listFile.write(ListBox1->entries(), m_memosWritten);
-    m_memosWritten.clear();
-    if (written != ListBox1->entries())
-        showEntries(written);
+    m_book.writeList();
+    showTitles();
 }
 
-void TForm6::showEntries(const QStringList &entries)
+void TForm6::showTitles()
 {
+    const QStringList &titles = m_book.titles();
+    if (titles == ListBox1->entries())
+        return;
     const bool selected = ListBox1->itemIndex() >= 0;
     const QString title = ListBox1->selectedEntry();
-    ListBox1->setEntries(entries);
+    ListBox1->setEntries(titles);
     if (selected)
-        ListBox1->setItemIndex(int(entries.indexOf(title)));
+        ListBox1->setItemIndex(int(titles.indexOf(title)));
+}
+
+void TForm6::addEntry(const QString &title)
+{
+    m_book.append(title);
+    ListBox1->add(title);
 }
 
 void TForm6::loadMemo(const QString &title)
 {
     // A huge memo takes a while at each step: the windows show busy and paint between them.
     BusyScope busy;
-    const QByteArray bytes = MemoFolder::readMemoFile(MemoFolder::memoPathToRead(dir, title));
+    const QByteArray bytes = m_book.readMemo(title);
     busy.keepPainting();
     MemoDocument memo = MemoDocument::read(bytes);
     busy.keepPainting();
-    RichEdit1->loadDocument(std::move(memo));
-    memoLoaded(title, bytes);
+    showMemo(title, std::move(memo), FileStamp::of(bytes));
 }
 
-void TForm6::memoLoaded(const QString &title, QByteArrayView bytes)
+void TForm6::showMemo(const QString &title, MemoDocument memo, const FileStamp &stamp)
 {
-    m_memoTitle = title;
-    m_memoStamp = FileStamp::of(bytes);
-    m_memoIsNew = false;
+    RichEdit1->loadDocument(std::move(memo));
+    m_book.opened(title, stamp);
+    Edit1->setText(title);
+}
+
+void TForm6::selectEntry(int index)
+{
+    if (ListBox1->itemIndex() != index)
+        ListBox1->setItemIndex(index);
 }
 
 void TForm6::showNewMemo()
 {
     Edit1->clear();
     RichEdit1->clearMemo();
-    forgetMemo();
-}
-
-void TForm6::forgetMemo()
-{
-    m_memoTitle.clear();
-    m_memoStamp = {};
-    m_memoIsNew = true;
+    m_book.openedNew();
 }
 
 void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
 {
-    const QString path = memoPath(title);
-    keepOtherVersion(title, path, overwriteConfirmed);
-    memoLoaded(title, writeEditor(path));
-    // Listed at the next list write, even if another program has taken the title out since.
-    m_memosWritten.append(title);
+    if (const std::optional<QString> copy = m_book.keepOtherVersion(title, overwriteConfirmed)) {
+        showTitles();
+        m_dialogs.showMessage(UiTexts::keptOtherVersion(title, *copy));
+    }
+    BusyScope busy;
+    m_book.writeMemo(title, editorBytes(busy));
 }
 
-QByteArray TForm6::writeEditor(const QString &path)
+QByteArray TForm6::editorBytes(BusyScope &busy)
 {
     // A huge memo takes a while at each step: the windows show busy and paint between them.
-    BusyScope busy;
     const QByteArray bytes = RichEdit1->fileBytes();
     busy.keepPainting();
-    FileSystem::writeWholeFile(path, bytes);
     return bytes;
-}
-
-void TForm6::keepOtherVersion(const QString &title, const QString &path, bool overwriteConfirmed)
-{
-    // A memo read from or written to that file can only have been changed behind the
-    // editor's back; a new memo (an empty or imported editor) has seen no file at all, so any
-    // file it would replace silently was written elsewhere. A write over another memo the
-    // editor did not read, or one the user has just agreed to write over, is the save and
-    // overwrite commands' own question.
-    const bool known
-        = !m_memoTitle.isNull() && m_memoTitle.compare(title, Qt::CaseInsensitive) == 0;
-    if (!known && (!m_memoIsNew || overwriteConfirmed))
-        return;
-    QByteArray other;
-    try {
-        if (!MemoFolder::memoFileExists(dir, title))
-            return;
-        other = MemoFolder::readMemoFile(path);
-    } catch (const PlatformError &) {
-        return; // unreadable (a link among them): written over as always
-    }
-    if (known && FileStamp::of(other) == m_memoStamp)
-        return;
-
-    const QString copy = keepCopy(title, path, other);
-    // A memo this list lacks may be in the list file, where the other program put it.
-    if (MemoTitle::indexOf(ListBox1->entries(), title) < 0)
-        writeListFile();
-    QStringList entries = ListBox1->entries();
-    const int original = MemoTitle::indexOf(entries, title);
-    entries.insert(original >= 0 ? original + 1 : entries.size(), copy);
-    showEntries(entries);
-    writeListFile();
-    m_dialogs.showMessage(UiTexts::keptOtherVersion(title, copy));
-}
-
-// The title plus the time the other version was written, which no memo has yet; a title
-// can't hold a colon, so the time is written with dots. The name is predictable, so the copy
-// is made only where nothing stands yet: never through a name someone put there first.
-QString TForm6::keepCopy(const QString &title, const QString &path, const QByteArray &other)
-{
-    QDateTime written = QFileInfo(path).lastModified();
-    if (!written.isValid())
-        written = QDateTime::currentDateTime();
-    const QString mark = written.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
-    QString copy = title + QStringLiteral(" (") + mark + u')';
-    for (int n = 2;; ++n) {
-        if (MemoTitle::indexOf(ListBox1->entries(), copy) < 0
-            && FileSystem::writeNewFile(memoPath(copy), other))
-            return copy;
-        copy = title + QStringLiteral(" (") + mark + u' ' + QString::number(n) + u')';
-    }
 }
 
 bool TForm6::askYes(const QString &question, DialogType type)
@@ -403,26 +337,29 @@ bool TForm6::askYes(const QString &question, DialogType type)
 
 bool TForm6::acceptTitle(const QString &title, const QString &whenEmpty)
 {
-    if (MemoTitle::isEmpty(title)) {
+    switch (MemoBook::checkTitle(title)) {
+    case MemoBook::TitleProblem::Empty:
         m_dialogs.showMessage(whenEmpty);
         return false;
-    }
-    if (!MemoTitle::isValidFileName(title)) {
+    case MemoBook::TitleProblem::NotAFileName:
         m_dialogs.showMessage(UiTexts::notAFileName(title));
         return false;
+    case MemoBook::TitleProblem::None:
+        break;
     }
     return true;
 }
 
 void TForm6::appendAndSave(const QString &title)
 {
-    ListBox1->add(title);
-    ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
+    addEntry(title);
+    ListBox1->setItemIndex(m_book.indexOf(title));
     // The list never names a memo without a file: a failed write takes the entry out again.
     // The selection stays on the title's entry, or on none when that was the one taken out.
     auto undoAppend = qScopeGuard([&] {
+        m_book.removeAt(ListBox1->count() - 1);
         ListBox1->removeAt(ListBox1->count() - 1);
-        ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
+        ListBox1->setItemIndex(m_book.indexOf(title));
     });
     writeMemo(title);
     undoAppend.dismiss();
@@ -434,26 +371,19 @@ void TForm6::FormCreate()
 {
     listdir = StorageLocations::programDirectory(filename);
     dir = StorageLocations::memoFolder(listdir);
-    if (!FileSystem::directoryExists(dir))
-        FileSystem::createDirectories(dir);
-
-    const QString listFile = StorageLocations::listFile(listdir);
-    m_listFile = ListFileWriter(listFile);
-    if (!FileSystem::fileExists(listFile, FileSystem::Links::Refuse))
+    m_book = MemoBook(listdir);
+    m_book.makeMemoFolder();
+    if (!m_book.hasListFile())
         return;
-    m_listFile = ListFileWriter(listFile, m_startUpReader->list(listFile));
-    ListBox1->setEntries(m_listFile.entries());
+    m_book.takeListFile(m_startUpReader->list(m_book.listFilePath()));
+    ListBox1->setEntries(m_book.titles());
 
     ListBox1->setItemIndex(0);
     if (ListBox1->itemIndex() >= 0) {
         const QString title = ListBox1->entry(ListBox1->itemIndex());
         FileStamp stamp;
-        RichEdit1->loadDocument(
-            m_startUpReader->memo(MemoFolder::memoPathToRead(dir, title), &stamp));
-        m_memoTitle = title;
-        m_memoStamp = stamp;
-        m_memoIsNew = false;
-        Edit1->setText(title);
+        MemoDocument memo = m_startUpReader->memo(m_book.memoPathToRead(title), &stamp);
+        showMemo(title, std::move(memo), stamp);
     }
     RichEdit1->setModified(false);
 }
@@ -479,20 +409,17 @@ void TForm6::ListBox1Click()
             return;
         saveMemoBeingLeft(title);
     }
-    if (ListBox1->itemIndex() >= 0) {
-        const QString picked = ListBox1->entry(ListBox1->itemIndex());
-        loadMemo(picked);
-        Edit1->setText(picked);
-    }
+    if (ListBox1->itemIndex() >= 0)
+        loadMemo(ListBox1->entry(ListBox1->itemIndex()));
     RichEdit1->setModified(false);
 }
 
 void TForm6::saveMemoBeingLeft(const QString &title)
 {
-    const bool existed = MemoFolder::memoFileExists(dir, title);
+    const bool existed = m_book.memoExists(title);
     writeMemo(title);
     if (!existed) {
-        ListBox1->add(title);
+        addEntry(title);
         writeListFile();
     }
 }
@@ -504,14 +431,14 @@ void TForm6::Button1Click()
         return;
     m_dialogs.showMessage(UiTexts::savingAs(title));
 
-    if (!MemoFolder::memoFileExists(dir, title)) {
+    if (!m_book.memoExists(title)) {
         appendAndSave(title);
         writeListFile();
         return;
     }
     if (!askYes(UiTexts::askOverwriteTitle(), DialogType::Warning))
         return;
-    ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
+    ListBox1->setItemIndex(m_book.indexOf(title));
     writeMemo(title, true);
     writeListFile();
 }
@@ -524,8 +451,8 @@ void TForm6::Button7Click()
     if (!acceptTitle(title, UiTexts::noTitle()))
         return;
 
-    if (MemoFolder::memoFileExists(dir, title)) {
-        ListBox1->setItemIndex(MemoTitle::indexOf(ListBox1->entries(), title));
+    if (m_book.memoExists(title)) {
+        ListBox1->setItemIndex(m_book.indexOf(title));
         writeMemo(title, true);
     } else {
         appendAndSave(title);
@@ -541,24 +468,16 @@ void TForm6::Button4Click()
     const QString title = ListBox1->selectedEntry();
     if (!askYes(UiTexts::askDelete(title), DialogType::Warning))
         return;
-    deleteSelectedMemo(title);
+    deleteSelectedMemo();
 }
 
-void TForm6::deleteSelectedMemo(const QString &title)
+void TForm6::deleteSelectedMemo()
 {
+    const int selected = ListBox1->itemIndex();
     ListBox1->deleteSelected();
-    deleteMemoFile(title);
-    writeListFile();
+    m_book.deleteMemo(selected);
+    showTitles();
     showNewMemo();
-}
-
-void TForm6::deleteMemoFile(const QString &title)
-{
-    // A title read from a list file made elsewhere may hold a path; it never deletes
-    // anything outside the memo folder.
-    if (!MemoTitle::canNameFile(title))
-        return;
-    FileSystem::deleteFile(memoPath(title));
 }
 
 void TForm6::N31Click()
@@ -585,6 +504,7 @@ void TForm6::N32Click()
 
 void TForm6::moveEntry(int from, int to)
 {
+    m_book.move(from, to);
     ListBox1->moveEntry(from, to);
     // The order is the user's work like a title: it is kept at once, not at the next write.
     writeListFile();
@@ -607,13 +527,15 @@ void TForm6::N29Click()
     const auto richTextAgain = qScopeGuard([this] { RichEdit1->setPlainTextMode(false); });
     if (FileSystem::fileExists(path) && !askYes(UiTexts::askOverwriteFile(), DialogType::Warning))
         return;
-    writeEditor(path);
+    {
+        BusyScope busy;
+        FileSystem::writeWholeFile(path, editorBytes(busy));
+    }
     m_dialogs.showMessage(UiTexts::exported());
 
-    const QString title = ListBox1->selectedEntry();
     if (!askYes(UiTexts::askRemoveFromList(), DialogType::Warning))
         return;
-    deleteSelectedMemo(title);
+    deleteSelectedMemo();
 }
 
 void TForm6::N33Click()
@@ -623,9 +545,9 @@ void TForm6::N33Click()
         return;
     const QString &path = *chosen;
     RichEdit1->clearMemo();
-    forgetMemo();
+    m_book.openedNew();
     const QByteArray bytes = FileSystem::readWholeFile(path);
-    Edit1->setText(titleOfImportedFile(path));
+    Edit1->setText(MemoBook::titleOfImportedFile(path));
     RichEdit1->loadFromStream(bytes, MemoFileFormat::Source::ImportedFile);
     // The imported text is no memo yet: switching away asks to save it.
     RichEdit1->setModified(true);
@@ -781,7 +703,7 @@ bool TForm6::FormSessionEnd(const std::function<bool()> &mayAsk)
             // Nobody can be asked: the changes are kept under their title rather than lost.
             // Without a title they can't be, and no box could say why a write failed.
             const QString title = Edit1->text();
-            if (MemoTitle::canNameFile(title)) {
+            if (MemoBook::canNameFile(title)) {
                 try {
                     saveMemoBeingLeft(title);
                 } catch (const PlatformError &) {

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "book/MemoBook.h"
 #include "platform/widgets/FramedWindow.h"
-#include "store/FileStamp.h"
-#include "store/ListFileWriter.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -13,7 +12,9 @@
 
 class Dialogs;
 enum class DialogType;
+class BusyScope;
 class ListBox;
+struct MemoDocument;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -136,14 +137,16 @@ public:
     // windows: each joins the list as it is made.
     const QList<QAction *> &shortcutActions() const { return m_shortcutActions; }
 
-    // The search's load of a memo into the editor, with the bytes it read.
-    void memoLoaded(const QString &title, QByteArrayView bytes);
+    // Shows a memo read from the title's memo file: the editor holds it, the title field its
+    // title. The one way a memo is opened: the switch, the start-up and the search's loads.
+    // The modified flag stays as it was.
+    void showMemo(const QString &title, MemoDocument memo, const FileStamp &stamp);
 
-    const QString &programFile() const { return filename; }
-    const QString &memoFolder() const { return dir; }
-    const QString &programFolder() const { return listdir; }
-    // The list file as last read or written, and the encoding it is written in.
-    const ListFileWriter &listFile() const { return m_listFile; }
+    // Selects the memo list's entry at index (none for -1), as the search's walk leaves it;
+    // nothing is loaded.
+    void selectEntry(int index);
+    // The memos: the list, the open memo, the memo folder and the list file.
+    const MemoBook &book() const { return m_book; }
 
 signals:
     // The exit command asks the application to end once the handler has returned.
@@ -172,7 +175,8 @@ private:
     QMenu *addMenu(QMenuBar *bar, const QString &name, const QString &caption);
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
     void setCharacterSize(int points);
-    QString memoPath(const QString &title) const;
+    // The list file written; the memo list shows what was written, with another program's
+    // changes merged in.
     void writeListFile();
     // The question dialog with Yes and Cancel (confirmation) or Yes and No (warning); true
     // only for Yes.
@@ -185,8 +189,7 @@ private:
     void appendAndSave(const QString &title);
     // Takes the selected entry out, deletes its memo file, writes the list and shows a new,
     // empty memo.
-    void deleteSelectedMemo(const QString &title);
-    void deleteMemoFile(const QString &title);
+    void deleteSelectedMemo();
     // The switch command's saving steps for the memo being left: the memo file of the title,
     // then, for a title that had no file, its entry at the end of the list and the list file.
     void saveMemoBeingLeft(const QString &title);
@@ -199,26 +202,25 @@ private:
     // True while the editor holds what the session's end already asked about or saved: the
     // close that ends the session then asks nothing more.
     bool settledForSessionEnd() const;
+    // Reads the title's memo file and shows it.
     void loadMemo(const QString &title);
     // Empties the title field and the editor for a new memo.
     void showNewMemo();
-    // The editor holds a new memo, read from no memo file.
-    void forgetMemo();
     // Writes the editor's memo to the title's memo file, after keeping another program's
-    // version of that file, if there is one, as a memo of its own.
+    // version of that file, if there is one, as a memo of its own, and saying so.
     // overwriteConfirmed: the command asked whether to write over the memo of that title, and
     // the user said Yes; a new memo then keeps no copy of the file it replaces.
     void writeMemo(const QString &title, bool overwriteConfirmed = false);
-    // Writes what the editor holds (a memo body, or the export while in plain-text mode) to
-    // the file; returns the bytes written. Throws PlatformError.
-    QByteArray writeEditor(const QString &path);
-    void keepOtherVersion(const QString &title, const QString &path, bool overwriteConfirmed);
+    // What the editor holds as the bytes a save writes (a memo body, or the export while in
+    // plain-text mode); the windows paint once they are made.
+    QByteArray editorBytes(BusyScope &busy);
     // The file an export writes for the name the user chose.
     static QString fileChosen(const QString &chosen);
-    // Writes the other version as a new memo file of a title no memo has; returns the title.
-    QString keepCopy(const QString &title, const QString &path, const QByteArray &other);
-    // Replaces the entries; the selection stays on its title while that is listed.
-    void showEntries(const QStringList &entries);
+    // The memo list shows the book's titles; the selection stays on its title while that is
+    // listed.
+    void showTitles();
+    // The title appended to the memo list, in the book and on screen.
+    void addEntry(const QString &title);
     void moveEntry(int from, int to);
 
     Dialogs &m_dialogs;
@@ -232,15 +234,8 @@ private:
     // The editor's document and its revision when the session's end settled the memo.
     QPointer<QTextDocument> m_settledDocument;
     int m_settledRevision = -1;
-    // The list file as last read or written, and the memo file the editor last loaded or
-    // wrote as it was then: what tells a change another program made since.
-    ListFileWriter m_listFile;
-    QString m_memoTitle;
-    FileStamp m_memoStamp;
-    bool m_memoIsNew = true;
+    MemoBook m_book;
     QList<QAction *> m_shortcutActions;
-    // Titles whose memo files were written since the last list write.
-    QStringList m_memosWritten;
 };
 
 extern TForm6 *Form6;

@@ -1,6 +1,5 @@
 #include "ui/search/Unit7.h"
 
-#include "platform/files/FileSystem.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/BusyScope.h"
 #include "platform/widgets/Dialogs.h"
@@ -10,8 +9,6 @@
 #include "platform/widgets/OneLineValidator.h"
 #include "search/MemoText.h"
 #include "search/SearchPrimitives.h"
-#include "store/MemoFolder.h"
-#include "store/StorageLocations.h"
 #include "ui/ShowInFront.h"
 #include "ui/UiTexts.h"
 #include "ui/WindowFont.h"
@@ -75,12 +72,6 @@ TForm7::~TForm7()
 
 // ---- Shared steps --------------------------------------------------------------------------
 
-void TForm7::locateMemos()
-{
-    filename = Form6->programFile();
-    dir = StorageLocations::memoFolder(StorageLocations::programDirectory(filename));
-}
-
 void TForm7::countInEditor(const QString &searchText)
 {
     CountOccurrences(searchText, CollapseLineBreaks(Form6->RichEdit1->text()), i, counter);
@@ -136,9 +127,8 @@ void TForm7::endSearch()
 // exactly what selecting and loading each memo in turn would leave.
 bool TForm7::walkMemos(const QString &searchText, int from)
 {
-    RichEdit *editor = Form6->RichEdit1;
-    ListBox *list = Form6->ListBox1;
-    const QStringList titles = list->entries();
+    const MemoBook &book = Form6->book();
+    const QStringList titles = book.titles();
     struct Read
     {
         QString title;
@@ -147,13 +137,10 @@ bool TForm7::walkMemos(const QString &searchText, int from)
     std::optional<Read> lastRead;
     int index = from;
     auto showWhereTheWalkStopped = [&] {
-        if (list->itemIndex() != index)
-            list->setItemIndex(index);
-        if (!lastRead)
-            return;
-        editor->loadFromStream(lastRead->bytes);
-        Form6->memoLoaded(lastRead->title, lastRead->bytes);
-        Form6->Edit1->setText(lastRead->title);
+        Form6->selectEntry(index);
+        if (lastRead)
+            Form6->showMemo(lastRead->title, MemoDocument::read(lastRead->bytes),
+                            FileStamp::of(lastRead->bytes));
     };
 
     BusyScope busy;
@@ -162,7 +149,7 @@ bool TForm7::walkMemos(const QString &searchText, int from)
         fn = titles.at(index);
         QByteArray bytes;
         try {
-            bytes = MemoFolder::readMemoFile(MemoFolder::memoPathToRead(dir, fn));
+            bytes = book.readMemo(fn);
         } catch (...) {
             showWhereTheWalkStopped();
             throw;
@@ -190,7 +177,6 @@ void TForm7::Button1Click()
 {
     Button2->setEnabled(true);
     Button1->setEnabled(false);
-    locateMemos();
     const QString searchText = Edit1->text();
     if (searchText.isEmpty()) {
         m_dialogs.showMessage(UiTexts::noSearchText());
@@ -226,7 +212,6 @@ void TForm7::Button1Click()
 
 void TForm7::Button2Click()
 {
-    locateMemos();
     const QString searchText = Edit1->text();
     ListBox *list = Form6->ListBox1;
 

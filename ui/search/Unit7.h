@@ -45,7 +45,6 @@ protected:
     void FormFrameLeftClick(FrameMessage &message) override;
 
 private:
-    void locateMemos();
     void countInEditor(const QString &searchText);
     bool walkMemos(const QString &searchText, int from);
     void showMatch(const QString &searchText);
@@ -63,8 +62,6 @@ private:
     int offset = 0; // the offset last used to pick a match
     int lc = 0; // the memo list index the memo walk expects to find selected
     QString fn; // the title the memo walk loaded last
-    QString dir;
-    QString filename;
 };
 
 extern TForm7 *Form7;

@@ -50,6 +50,17 @@ struct Program
     TForm6 *main() const { return windows.main(); }
 };
 
+// A new order that is not on disk: the user moves beta up (the command writes the list), and
+// another program writes the former order back since. Only a way out's list write puts the
+// user's order on disk again.
+void moveBetaUpNotOnDisk(const Program &program)
+{
+    program.main()->ListBox1->setItemIndex(1);
+    program.main()->N31Click();
+    QCOMPARE(program.folder.read(u"list"_s), QByteArray("beta\r\nalpha\r\n"));
+    program.folder.write(u"list"_s, twoTitles);
+}
+
 QWidget *controlNamed(TForm6 *window, const QString &name)
 {
     static const QHash<QString, std::function<QWidget *(TForm6 *)>> controls = {
@@ -903,10 +914,8 @@ void TestMainWindow::framePresses()
     }
     program.windows.start();
     TForm6 *w = program.main();
-    if (!listIsADirectory) {
-        // A new order that is not on disk: only a confirmed close writes it.
-        w->ListBox1->moveEntry(0, 1);
-    }
+    if (!listIsADirectory)
+        moveBetaUpNotOnDisk(program);
     if (maximisedBefore) {
         w->showMaximized();
         QTRY_VERIFY(w->isMaximized());
@@ -988,7 +997,7 @@ void TestMainWindow::exits()
     // Unsaved changes in the editor and a new order in the list.
     QTest::keyClicks(w->RichEdit1, u"unsaved"_s);
     if (!listIsADirectory)
-        w->ListBox1->moveEntry(0, 1);
+        moveBetaUpNotOnDisk(program);
     QSignalSpy terminated(w, &TForm6::terminated);
     // The changed memo is asked about on every way out that goes on; Cancel drops it.
     const QString askSave = u"メモが変更されています。保存しますか？"_s;

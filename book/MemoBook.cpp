@@ -1,0 +1,198 @@
+#include "book/MemoBook.h"
+
+#include "platform/files/FileSystem.h"
+#include "platform/files/PlatformError.h"
+#include "store/MemoFolder.h"
+#include "store/MemoTitle.h"
+#include "store/StorageLocations.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+MemoBook::MemoBook(const QString &programFolder)
+    : m_programFolder(programFolder)
+    , m_memoFolder(programFolder.isEmpty() ? QString()
+                                           : StorageLocations::memoFolder(programFolder))
+    , m_listFile(programFolder.isEmpty() ? QString() : listFilePath())
+{
+}
+
+QString MemoBook::listFilePath() const
+{
+    return StorageLocations::listFile(m_programFolder);
+}
+
+// ---- Start-up ------------------------------------------------------------------------------
+
+void MemoBook::makeMemoFolder()
+{
+    if (!FileSystem::directoryExists(m_memoFolder))
+        FileSystem::createDirectories(m_memoFolder);
+}
+
+bool MemoBook::hasListFile() const
+{
+    return FileSystem::fileExists(listFilePath(), FileSystem::Links::Refuse);
+}
+
+void MemoBook::takeListFile(ListFile::Content read)
+{
+    m_listFile = ListFileWriter(listFilePath(), std::move(read));
+    m_titles = m_listFile.entries();
+}
+
+// ---- The memo list -------------------------------------------------------------------------
+
+int MemoBook::indexOf(const QString &title) const
+{
+    return MemoTitle::indexOf(m_titles, title);
+}
+
+void MemoBook::append(const QString &title)
+{
+    m_titles.append(title);
+}
+
+void MemoBook::removeAt(int index)
+{
+    if (index >= 0 && index < m_titles.size())
+        m_titles.removeAt(index);
+}
+
+void MemoBook::move(int from, int to)
+{
+    if (from >= 0 && from < m_titles.size() && to >= 0 && to < m_titles.size())
+        m_titles.move(from, to);
+}
+
+void MemoBook::writeList()
+{
+    // Another program on the same memo folder may have written the list since: its changes
+    // are merged in rather than written over.
+    m_titles = m_listFile.write(m_titles, m_memosWritten);
+    m_memosWritten.clear();
+}
+
+// ---- Titles --------------------------------------------------------------------------------
+
+MemoBook::TitleProblem MemoBook::checkTitle(const QString &title)
+{
+    if (MemoTitle::isEmpty(title))
+        return TitleProblem::Empty;
+    if (!MemoTitle::isValidFileName(title))
+        return TitleProblem::NotAFileName;
+    return TitleProblem::None;
+}
+
+bool MemoBook::canNameFile(const QString &title)
+{
+    return MemoTitle::canNameFile(title);
+}
+
+QString MemoBook::titleOfImportedFile(const QString &path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool MemoBook::memoExists(const QString &title) const
+{
+    return MemoFolder::memoFileExists(m_memoFolder, title);
+}
+
+QString MemoBook::memoPath(const QString &title) const
+{
+    return MemoFolder::memoPath(m_memoFolder, title);
+}
+
+// ---- The open memo -------------------------------------------------------------------------
+
+QByteArray MemoBook::readMemo(const QString &title) const
+{
+    return MemoFolder::readMemoFile(memoPathToRead(title));
+}
+
+QString MemoBook::memoPathToRead(const QString &title) const
+{
+    return MemoFolder::memoPathToRead(m_memoFolder, title);
+}
+
+void MemoBook::opened(const QString &title, const FileStamp &stamp)
+{
+    m_open = {title, stamp, false};
+}
+
+void MemoBook::openedNew()
+{
+    m_open = {};
+}
+
+// ---- Saving --------------------------------------------------------------------------------
+
+std::optional<QString> MemoBook::keepOtherVersion(const QString &title, bool overwriteConfirmed)
+{
+    // A memo read from or written to that file can only have been changed behind the
+    // editor's back; a new memo (an empty or imported editor) has seen no file at all, so any
+    // file it would replace silently was written elsewhere. A write over another memo the
+    // editor did not read, or one the user has just agreed to write over, is the save and
+    // overwrite commands' own question.
+    const bool known = m_open.isFileOf(title);
+    if (!known && (!m_open.isNew || overwriteConfirmed))
+        return std::nullopt;
+    const QString path = memoPath(title);
+    QByteArray other;
+    try {
+        if (!memoExists(title))
+            return std::nullopt;
+        other = MemoFolder::readMemoFile(path);
+    } catch (const PlatformError &) {
+        return std::nullopt; // unreadable (a link among them): written over as always
+    }
+    if (known && FileStamp::of(other) == m_open.stamp)
+        return std::nullopt;
+
+    const QString copy = keepCopy(title, path, other);
+    // A memo this list lacks may be in the list file, where the other program put it.
+    if (indexOf(title) < 0)
+        writeList();
+    const int original = indexOf(title);
+    m_titles.insert(original >= 0 ? original + 1 : m_titles.size(), copy);
+    writeList();
+    return copy;
+}
+
+// The title plus the time the other version was written, which no memo has yet; a title
+// can't hold a colon, so the time is written with dots. The name is predictable, so the copy
+// is made only where nothing stands yet: never through a name someone put there first.
+QString MemoBook::keepCopy(const QString &title, const QString &path, const QByteArray &other)
+{
+    QDateTime written = QFileInfo(path).lastModified();
+    if (!written.isValid())
+        written = QDateTime::currentDateTime();
+    const QString mark = written.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    QString copy = title + QStringLiteral(" (") + mark + u')';
+    for (int n = 2;; ++n) {
+        if (indexOf(copy) < 0 && FileSystem::writeNewFile(memoPath(copy), other))
+            return copy;
+        copy = title + QStringLiteral(" (") + mark + u' ' + QString::number(n) + u')';
+    }
+}
+
+void MemoBook::writeMemo(const QString &title, const QByteArray &bytes)
+{
+    FileSystem::writeWholeFile(memoPath(title), bytes);
+    opened(title, FileStamp::of(bytes));
+    m_memosWritten.append(title);
+}
+
+void MemoBook::deleteMemo(int index)
+{
+    const QString title = m_titles.value(index);
+    removeAt(index);
+    // A title read from a list file made elsewhere may hold a path; it never deletes
+    // anything outside the memo folder.
+    if (canNameFile(title))
+        FileSystem::deleteFile(memoPath(title));
+    writeList();
+}
