@@ -1,4 +1,5 @@
 #include "platform/richedit/RichEdit.h"
+#include "tests/support/EditorSizes.h"
 #include "tests/support/ProgramWindows.h"
 
 #include <QAction>
@@ -44,18 +45,6 @@ void type(TForm6 &f, const QString &keys)
 {
     f.RichEdit1->setFocus();
     QTest::keyClicks(f.RichEdit1, keys);
-}
-
-QList<qreal> sizesOf(const RichEdit *editor)
-{
-    QList<qreal> sizes;
-    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            for (int k = 0; k < it.fragment().length(); ++k)
-                sizes.append(it.fragment().charFormat().font().pointSizeF());
-        }
-    }
-    return sizes;
 }
 
 } // namespace
@@ -226,7 +215,7 @@ void TestEditingCommands::characterSizeSetsTheWholeMemo()
 
     command(f);
 
-    const QList<qreal> sizes = sizesOf(f.RichEdit1);
+    const QList<qreal> sizes = characterSizesOf(f.RichEdit1);
     QCOMPARE(sizes, QList<qreal>(sizes.size(), points));
     QCOMPARE(f.RichEdit1->selStart(), 0);
     QCOMPARE(f.RichEdit1->selLength(), 0);
@@ -265,7 +254,7 @@ void TestEditingCommands::characterSizeReachesEmptyParagraphs()
         select(f, position, 0);
     type(f, u"X"_s);
 
-    const QList<qreal> sizes = sizesOf(f.RichEdit1);
+    const QList<qreal> sizes = characterSizesOf(f.RichEdit1);
     QCOMPARE(sizes, QList<qreal>(sizes.size(), 12.0));
     QCOMPARE(f.RichEdit1->text().count(u'X'), 1);
 }

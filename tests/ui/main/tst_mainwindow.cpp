@@ -1,6 +1,7 @@
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/ListBox.h"
+#include "tests/support/EditorSizes.h"
 #include "tests/support/ProgramWindows.h"
 
 #include <QApplication>
@@ -94,16 +95,6 @@ void editTwice(RichEdit *editor)
     cursor.insertText(u"x"_s);
     cursor.movePosition(QTextCursor::Start);
     cursor.insertText(u"y"_s);
-}
-
-QList<qreal> sizesOf(const RichEdit *editor)
-{
-    QList<qreal> sizes;
-    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
-            sizes.append(fragment.fragment().charFormat().fontPointSize());
-    }
-    return sizes;
 }
 
 // What each command shows or changes when it runs once on the two-memo program, the memo

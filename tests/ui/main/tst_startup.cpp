@@ -1,6 +1,7 @@
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/ListBox.h"
 #include "tests/platform/files/AsNobody.h"
+#include "tests/support/EditorSizes.h"
 #include "tests/support/ProgramWindows.h"
 
 #include <QDir>
@@ -58,16 +59,6 @@ QByteArray rtfMemo(const QByteArray &body)
     return "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl{\\f0\\fnil"
            "\\fcharset128 Tahoma;}}\r\n\\viewkind4\\uc1\\pard\\lang1041\\f0\\fs20 "
         + body + "\\par\r\n}\r\n";
-}
-
-QList<qreal> sizesOf(const RichEdit *editor)
-{
-    QList<qreal> sizes;
-    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
-            sizes.append(fragment.fragment().charFormat().fontPointSize());
-    }
-    return sizes;
 }
 
 } // namespace
