@@ -2,19 +2,16 @@
 
 #include <QList>
 #include <QString>
-#include <QTextBlockFormat>
 #include <QTextCharFormat>
 
 // One change of the editor's document, in plain values that may cross to the writer's thread:
-// at position, removed characters went and the text of `runs` came, with the formats of the
-// blocks it lies in. Taken when the change is made, so it costs what the change is long, not
-// what the memo is.
+// at position, removed characters went and the text of `runs` came. Taken when the change is
+// made, so it costs what the change is long, not what the memo is.
 //
-// The document's content is its characters, each with a character format, a paragraph
-// separator's format being the format of the block after it (QTextBlock::charFormat()), plus
-// the first block's own character format and each block's block format. An edit carries all
-// of that for the range it covers, so that a replay sets the same formats whatever Qt would
-// have picked for a split or merged block.
+// What a memo file keeps of a document is its characters, each with a character format (a
+// paragraph separator's format being the format of the block after it, which an empty line
+// is written with), and the first block's own character format, which no separator carries.
+// Block formats are not kept: a memo file has none.
 struct DraftEdit
 {
     // Characters of one format; a run holds either text without paragraph separators or one
@@ -36,8 +33,6 @@ struct DraftEdit
     // says. Used when Qt's report of a change can't be trusted.
     bool replacesAll = false;
     QList<Run> runs;
-    // From the block holding position to the block holding the end of the added text.
-    QList<QTextBlockFormat> blockFormats;
     // The first block's own character format, which no separator carries.
     QTextCharFormat firstBlockCharFormat;
 

@@ -59,7 +59,6 @@ DraftEdit DraftEditRecorder::capture(int position, int length) const
 
     const int end = position + length;
     QTextBlock block = m_document->findBlock(position);
-    edit.blockFormats.append(block.blockFormat());
     // Text is taken through a cursor over the piece wanted: a fragment's own text() copies
     // all of it, and one paragraph may be a whole long memo.
     QTextCursor cursor(m_document);
@@ -82,7 +81,6 @@ DraftEdit DraftEditRecorder::capture(int position, int length) const
             // at == separator: the break's format is the next block's own.
             block = block.next();
             edit.runs.append({QString(QChar::ParagraphSeparator), block.charFormat()});
-            edit.blockFormats.append(block.blockFormat());
             ++at;
         }
     }

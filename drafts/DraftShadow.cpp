@@ -41,15 +41,6 @@ void DraftShadow::apply(const DraftEdit &edit)
         else if (!run.text.isEmpty())
             cursor.insertText(run.text, run.format);
     }
-    // The blocks as the editor has them, whichever of a split or merged pair Qt kept.
-    QTextBlock block = m_document->findBlock(position);
-    for (const QTextBlockFormat &format : edit.blockFormats) {
-        if (!block.isValid())
-            break;
-        if (block.blockFormat() != format)
-            QTextCursor(block).setBlockFormat(format);
-        block = block.next();
-    }
     const QTextBlock first = m_document->begin();
     if (first.charFormat() != edit.firstBlockCharFormat)
         QTextCursor(first).setBlockCharFormat(edit.firstBlockCharFormat);

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -26,6 +27,8 @@ private slots:
     void knownReports();
     void randomEdits_data();
     void randomEdits();
+    void reportsThatDontAddUp_data();
+    void reportsThatDontAddUp();
     void rebaseFromBytes();
 };
 
@@ -211,19 +214,23 @@ void TestDraftShadow::randomEdits()
     QTextDocument *const d = session.editor();
     const QStringList words {u"a"_s, u"memo "_s, u"日本語"_s, u"\t"_s, u"x\u2028y"_s, u"{\\}"_s};
     const auto position = [&] { return int(random.bounded(contentLength(d) + 1)); };
+    // Mostly short ranges, as typing and selecting make them, now and then a long one: long
+    // deletions alone would soon leave nothing to edit.
     const auto range = [&] {
-        int from = position();
-        int to = position();
-        if (from > to)
-            std::swap(from, to);
+        const int from = position();
+        const int longest = random.bounded(20) == 0 ? contentLength(d) : 12;
+        const int to = std::min(contentLength(d), from + int(random.bounded(longest + 1)));
         return selection(d, from, to);
     };
+    qsizetype lengths = 0;
 
     constexpr int steps = 300;
     for (int i = 0; i < steps; ++i) {
         QString what;
-        switch (random.bounded(12)) {
+        switch (random.bounded(14)) {
         case 0:
+        case 12:
+        case 13:
         case 1: {
             what = u"insert text"_s;
             QTextCursor cursor(d);
@@ -291,6 +298,7 @@ void TestDraftShadow::randomEdits()
             break;
         }
         }
+        lengths += contentLength(d);
         const auto [editor, shadow] = session.encodings();
         if (editor != shadow) {
             qWarning().noquote() << "editor:" << editor;
@@ -301,8 +309,40 @@ void TestDraftShadow::randomEdits()
     // The walk went somewhere: the memo is no longer the one read.
     QVERIFY(session.encodings().first
             != RtfWriter::write(MemoDocument::read(fixture).document.get()));
-    qInfo("%d of the reports replaced by a whole-document edit",
-          session.recorder().wholeDocumentEdits());
+    qInfo("%d characters on average, %d of the reports replaced by a whole-document edit",
+          int(lengths / steps), session.recorder().wholeDocumentEdits());
+}
+
+void TestDraftShadow::reportsThatDontAddUp_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("added");
+
+    // The change made is 5 characters typed at 3; what Qt says about it:
+    QTest::newRow("nothing changed") << 0 << 0 << 0;
+    QTest::newRow("too few added") << 3 << 0 << 4;
+    QTest::newRow("a position before the start") << -1 << 0 << 6;
+}
+
+void TestDraftShadow::reportsThatDontAddUp()
+{
+    QFETCH(int, position);
+    QFETCH(int, removed);
+    QFETCH(int, added);
+    Session session;
+    QTextDocument *const d = session.editor();
+    {
+        // The change goes unreported, then a wrong report is sent in its place.
+        const QSignalBlocker blocker(d);
+        QTextCursor cursor(d);
+        cursor.setPosition(3);
+        cursor.insertText(u"12345"_s, sizeFormat(40));
+    }
+    emit d->contentsChange(position, removed, added);
+    const auto [editor, shadow] = session.encodings();
+    QCOMPARE(shadow, editor);
+    QCOMPARE(session.recorder().wholeDocumentEdits(), 1);
 }
 
 void TestDraftShadow::rebaseFromBytes()
