@@ -123,24 +123,26 @@ using Step = std::function<void(QTextDocument *)>;
 void TestDraftShadow::knownReports_data()
 {
     QTest::addColumn<Step>("step");
+    // Recorded for what changed; else Qt's report didn't add up and the whole memo was taken.
+    QTest::addColumn<bool>("exact");
 
     // Each step runs once on the fixture, then undone and redone.
     QTest::newRow("select all, bigger") << Step([](QTextDocument *d) {
         QTextCursor cursor(d);
         cursor.select(QTextCursor::Document);
         cursor.mergeCharFormat(sizeFormat(22));
-    });
+    }) << true;
     QTest::newRow("select all, set a whole format") << Step([](QTextDocument *d) {
         QTextCursor cursor(d);
         cursor.select(QTextCursor::Document);
         cursor.setCharFormat(MemoDocument::defaultCharFormat());
-    });
+    }) << true;
     QTest::newRow("typing at the end") << Step([](QTextDocument *d) {
         QTextCursor cursor(d);
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(u"末尾"_s);
         cursor.insertBlock();
-    });
+    }) << true;
     QTest::newRow("the first empty line's size") << Step([](QTextDocument *d) {
         QTextCursor cursor(d);
         cursor.select(QTextCursor::BlockUnderCursor);
@@ -148,18 +150,20 @@ void TestDraftShadow::knownReports_data()
         cursor.insertBlock();
         cursor.movePosition(QTextCursor::Start);
         cursor.setBlockCharFormat(sizeFormat(30));
-    });
+    }) << true;
     QTest::newRow("delete all") << Step([](QTextDocument *d) {
         QTextCursor cursor(d);
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
-    });
-    QTest::newRow("clear") << Step([](QTextDocument *d) { d->clear(); });
+    }) << true;
+    // Qt reports a clear as one character added to what was there, then as the old length
+    // removed from the empty document.
+    QTest::newRow("clear") << Step([](QTextDocument *d) { d->clear(); }) << false;
     QTest::newRow("paste over the last two lines") << Step([](QTextDocument *d) {
         const QTextBlock last = d->lastBlock();
         selection(d, last.previous().position() + 1, last.position() + last.length() - 1)
             .insertFragment(pastedFragment());
-    });
+    }) << true;
     QTest::newRow("an edit block of several changes") << Step([](QTextDocument *d) {
         QTextCursor cursor(d);
         cursor.beginEditBlock();
@@ -169,12 +173,13 @@ void TestDraftShadow::knownReports_data()
         cursor.insertBlock();
         selection(d, 4, 12).mergeCharFormat(boldFormat(true));
         cursor.endEditBlock();
-    });
+    }) << true;
 }
 
 void TestDraftShadow::knownReports()
 {
     QFETCH(Step, step);
+    QFETCH(bool, exact);
     Session session;
     QTextDocument *const d = session.editor();
     const QByteArray original = session.encodings().first;
@@ -182,6 +187,7 @@ void TestDraftShadow::knownReports()
     auto [editor, shadow] = session.encodings();
     QVERIFY(editor != original);
     QCOMPARE(shadow, editor);
+    QCOMPARE(session.recorder().wholeDocumentEdits() == 0, exact);
     // Every step undone, one at a time, then all redone.
     int undone = 0;
     for (; d->isUndoAvailable(); ++undone) {
@@ -309,8 +315,9 @@ void TestDraftShadow::randomEdits()
     // The walk went somewhere: the memo is no longer the one read.
     QVERIFY(session.encodings().first
             != RtfWriter::write(MemoDocument::read(fixture).document.get()));
-    qInfo("%d characters on average, %d of the reports replaced by a whole-document edit",
-          int(lengths / steps), session.recorder().wholeDocumentEdits());
+    qInfo("%d characters on average", int(lengths / steps));
+    // Every one of these edits was recorded for what it changed, not as the whole memo.
+    QCOMPARE(session.recorder().wholeDocumentEdits(), 0);
 }
 
 void TestDraftShadow::reportsThatDontAddUp_data()
