@@ -5,6 +5,21 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// A format shares its data with the document's own, in which Qt fills some of it in lazily
+// (the resolved font) on the window's thread. The edit is read on the writer's, so it holds
+// copies that share nothing.
+QTextCharFormat ownCopy(const QTextCharFormat &format)
+{
+    QTextCharFormat copy;
+    copy.merge(format);
+    return copy;
+}
+
+} // namespace
 
 DraftEditRecorder::DraftEditRecorder(QTextDocument *document, QObject *parent)
     : QObject(parent)
@@ -26,6 +41,8 @@ QList<DraftEdit> DraftEditRecorder::takeEdits()
 
 DraftEdit DraftEditRecorder::wholeDocument() const
 {
+    if (!m_document)
+        return DraftEdit {0, 0, true, {}, {}};
     DraftEdit edit = capture(0, m_document->characterCount() - 1);
     edit.replacesAll = true;
     return edit;
@@ -55,7 +72,7 @@ DraftEdit DraftEditRecorder::capture(int position, int length) const
 {
     DraftEdit edit;
     edit.position = position;
-    edit.firstBlockCharFormat = m_document->begin().charFormat();
+    edit.firstBlockCharFormat = ownCopy(m_document->begin().charFormat());
 
     const int end = position + length;
     QTextBlock block = m_document->findBlock(position);
@@ -74,13 +91,13 @@ DraftEdit DraftEditRecorder::capture(int position, int length) const
             const int pieceEnd = std::min(fragmentEnd, textEnd);
             cursor.setPosition(at);
             cursor.setPosition(pieceEnd, QTextCursor::KeepAnchor);
-            edit.runs.append({cursor.selectedText(), fragment.charFormat()});
+            edit.runs.append({cursor.selectedText(), ownCopy(fragment.charFormat())});
             at = pieceEnd;
         }
         if (at < end) {
             // at == separator: the break's format is the next block's own.
             block = block.next();
-            edit.runs.append({QString(QChar::ParagraphSeparator), block.charFormat()});
+            edit.runs.append({QString(QChar::ParagraphSeparator), ownCopy(block.charFormat())});
             ++at;
         }
     }
