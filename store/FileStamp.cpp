@@ -3,6 +3,7 @@
 #include "platform/files/FileSystem.h"
 
 #include <QHash>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -12,6 +13,9 @@ namespace {
 // pieces they come in don't change the stamp. The seed is fixed: stamps are compared only
 // within one run, and must agree across calls.
 constexpr qsizetype Block = 64 * 1024;
+
+// A flag byte, then the size and the hash as 64-bit big-endian numbers.
+constexpr qsizetype StampBytes = 1 + 8 + 8;
 
 } // namespace
 
@@ -59,4 +63,29 @@ FileStamp FileStamp::ofFile(const QString &path)
         path, [&builder](QByteArrayView piece, qsizetype) { builder.add(piece); },
         FileSystem::Links::Refuse);
     return builder.stamp();
+}
+
+QByteArray FileStamp::toBytes() const
+{
+    QByteArray bytes(StampBytes, '\0');
+    bytes[0] = m_isFile ? 1 : 0;
+    qToBigEndian(quint64(m_size), bytes.data() + 1);
+    qToBigEndian(quint64(m_hash), bytes.data() + 9);
+    return bytes;
+}
+
+std::optional<FileStamp> FileStamp::fromBytes(QByteArrayView bytes)
+{
+    if (bytes.size() != StampBytes || (bytes[0] != 0 && bytes[0] != 1))
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.m_isFile = bytes[0] == 1;
+    stamp.m_size = qsizetype(qFromBigEndian<quint64>(bytes.data() + 1));
+    stamp.m_hash = size_t(qFromBigEndian<quint64>(bytes.data() + 9));
+    // A stamp for no file is only ever the default one.
+    if (!stamp.m_isFile && stamp != FileStamp())
+        return std::nullopt;
+    if (stamp.m_size < 0)
+        return std::nullopt;
+    return stamp;
 }

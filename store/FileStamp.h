@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 
 // What a file held when this program last read or wrote it, to tell a later change made by
 // someone else: its size and a hash of its bytes. A default stamp stands for no file.
@@ -31,6 +32,13 @@ public:
     static FileStamp ofFile(const QString &path);
 
     bool isFile() const { return m_isFile; }
+
+    // The stamp as bytes to keep in a file, and back; fromBytes gives no value for bytes that
+    // are not a stamp. The hash is Qt's, seeded alike on every run, but it may differ on
+    // another build or processor: a kept stamp that no longer matches reads as a file changed
+    // elsewhere, which only makes the program keep both versions.
+    QByteArray toBytes() const;
+    static std::optional<FileStamp> fromBytes(QByteArrayView bytes);
 
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 

@@ -13,8 +13,10 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace FileSystem {
 
@@ -394,6 +396,17 @@ QString openErrorMessage(const QString &path, int errorNumber)
 QString createErrorMessage(const QString &path, int errorNumber)
 {
     return ErrorTexts::fileCreateFailed(path, reasonText(errorNumber));
+}
+
+QString userHomeFolder()
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
+        || !found->pw_dir)
+        return {};
+    return QFile::decodeName(found->pw_dir);
 }
 
 QString executablePath()

@@ -62,6 +62,10 @@ bool createDirectories(const QString &path);
 // Deletes the file; a failure is not reported and the file stays.
 void deleteFile(const QString &path) noexcept;
 
+// The user's home folder as the system's user database names it: HOME may still be another
+// user's after su. Empty when the database has no entry for this user.
+QString userHomeFolder();
+
 // The running program's own file, with symbolic links resolved, as the system reports it
 // without Qt's help (so before the application object exists); empty when it can't tell.
 QString executablePath();

@@ -1,5 +1,7 @@
 #include "platform/instance/SingleInstance.h"
 
+#include "platform/files/FileSystem.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,10 +12,8 @@
 
 #include <cerrno>
 #include <optional>
-#include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -69,13 +69,10 @@ QByteArray cacheFolder()
     const QByteArray cache = qgetenv("XDG_CACHE_HOME");
     if (cache.startsWith('/'))
         return cache;
-    std::vector<char> buffer(16384);
-    struct passwd entry;
-    struct passwd *found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
-        || !found->pw_dir)
+    const QString home = FileSystem::userHomeFolder();
+    if (home.isEmpty())
         return {};
-    return QByteArray(found->pw_dir) + "/.cache";
+    return QFile::encodeName(home) + "/.cache";
 }
 
 // Held while a start looks at the socket's name and takes it over: two starts that find the

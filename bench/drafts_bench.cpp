@@ -1,0 +1,178 @@
+#include "bench/RatioReporter.h"
+#include "drafts/DraftEditRecorder.h"
+#include "drafts/DraftFolder.h"
+#include "drafts/DraftShadow.h"
+#include "platform/richedit/MemoDocument.h"
+#include "platform/richedit/RtfWriter.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+// What a draft costs the window's thread and the writer's, on long memos: a typed character
+// recorded as an edit against the two ways of taking the whole memo on the window's thread
+// (an RTF encoding, a clone), and the writer's draft of the memo from its shadow.
+
+namespace {
+
+constexpr int megabyte = 1'000'000;
+
+// Memo files of about `bytes` of RTF as the Windows rich edit control writes them: Japanese
+// lines at 10 pt, every seventh at 12.
+QByteArray memoBytes(int bytes)
+{
+    static std::map<int, QByteArray> made;
+    QByteArray &rtf = made[bytes];
+    if (rtf.isEmpty()) {
+        const QString line = QStringLiteral(
+            "今日の会議メモ：予算表の確認、構成の見直し。Next step 2 の担当は十月中に申請。");
+        QTextDocument document;
+        document.setUndoRedoEnabled(false);
+        QTextCursor cursor(&document);
+        QTextCharFormat normal = MemoDocument::defaultCharFormat();
+        QTextCharFormat large = normal;
+        large.setFontPointSize(12);
+        // About six bytes of RTF per character: most are two \'hh escapes.
+        for (int k = 0; k * line.size() * 6 < bytes; ++k) {
+            if (k > 0)
+                cursor.insertBlock(QTextBlockFormat(), normal);
+            cursor.insertText(line, k % 7 == 0 ? large : normal);
+        }
+        rtf = RtfWriter::write(&document);
+    }
+    return rtf;
+}
+
+// The editor's document: the memo read as a load reads it, with the layout every shown
+// document has.
+struct Editor
+{
+    std::unique_ptr<QTextDocument> document;
+
+    explicit Editor(int bytes)
+        : document(std::move(MemoDocument::read(memoBytes(bytes)).document))
+    {
+        document->documentLayout();
+    }
+};
+
+// A character typed in the middle and taken away again: two edits, the memo unchanged.
+void typeAndDelete(QTextDocument *document)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(document->characterCount() / 2);
+    cursor.insertText(QStringLiteral("字"));
+    cursor.deletePreviousChar();
+}
+
+void BM_TypeWithoutRecorder(benchmark::State &state)
+{
+    Editor editor(int(state.range(0)));
+    for (auto _ : state)
+        typeAndDelete(editor.document.get());
+}
+
+void BM_TypeRecorded(benchmark::State &state)
+{
+    Editor editor(int(state.range(0)));
+    DraftEditRecorder recorder(editor.document.get());
+    for (auto _ : state) {
+        typeAndDelete(editor.document.get());
+        benchmark::DoNotOptimize(recorder.takeEdits());
+    }
+}
+
+void BM_WriteRtf(benchmark::State &state)
+{
+    Editor editor(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RtfWriter::write(editor.document.get()));
+}
+
+void BM_Clone(benchmark::State &state)
+{
+    Editor editor(int(state.range(0)));
+    for (auto _ : state)
+        delete editor.document->clone();
+}
+
+// The writer's side of one typed character: the edits replayed on the shadow, the memo
+// encoded from it, and the live draft written (atomic replace, synced).
+void BM_WriterDraft(benchmark::State &state)
+{
+    const QByteArray memo = memoBytes(int(state.range(0)));
+    Editor editor(int(state.range(0)));
+    DraftEditRecorder recorder(editor.document.get());
+    DraftShadow shadow;
+    shadow.rebase(memo);
+    QTemporaryDir stateHome;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
+    DraftFolder folder(stateHome.filePath(QStringLiteral("program")));
+    if (!folder.claim()) {
+        state.SkipWithError("cannot claim the drafts folder");
+        return;
+    }
+    Draft draft;
+    draft.title = QStringLiteral("memo");
+    for (auto _ : state) {
+        state.PauseTiming();
+        typeAndDelete(editor.document.get());
+        const QList<DraftEdit> edits = recorder.takeEdits();
+        state.ResumeTiming();
+        for (const DraftEdit &edit : edits)
+            shadow.apply(edit);
+        draft.body = shadow.body();
+        draft.firstLine = shadow.firstLine();
+        folder.writeLive(draft);
+    }
+    state.SetBytesProcessed(state.iterations() * memo.size());
+}
+
+void sizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Arg(1 * megabyte)->Arg(30 * megabyte)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_TypeWithoutRecorder)->Apply(sizes);
+BENCHMARK(BM_TypeRecorded)->Apply(sizes);
+BENCHMARK(BM_WriteRtf)->Apply(sizes);
+BENCHMARK(BM_Clone)->Apply(sizes);
+BENCHMARK(BM_WriterDraft)->Apply(sizes);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto ratio = [](const char *what, double ours, double base) {
+        std::printf("%-58s %12.6f\n", what, base > 0 ? ours / base : 0.0);
+    };
+    std::printf("\n");
+    for (const char *size : {"1000000", "30000000"}) {
+        const auto time = [&reporter, size](const std::string &name) {
+            return reporter.time(name + "/" + size);
+        };
+        const double recorded = time("BM_TypeRecorded");
+        const double bare = time("BM_TypeWithoutRecorder");
+        std::printf("memo of %s bytes of RTF:\n", size);
+        ratio("  typed character recorded / typed character alone", recorded, bare);
+        ratio("  typed character recorded / RtfWriter::write", recorded, time("BM_WriteRtf"));
+        ratio("  typed character recorded / QTextDocument::clone", recorded, time("BM_Clone"));
+        ratio("  recorder's own share / RtfWriter::write", recorded - bare, time("BM_WriteRtf"));
+        ratio("  writer's draft / RtfWriter::write", time("BM_WriterDraft"), time("BM_WriteRtf"));
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,328 @@
+#include "drafts/DraftFile.h"
+#include "drafts/DraftFolder.h"
+#include "platform/files/PlatformError.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+// Every test gets a state folder and a program folder of its own.
+class TestDraftFolder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void location_data();
+    void location();
+    void modesAndNothingInTheProgramFolder();
+    void oneRunOwnsTheFolder();
+    void leftBehind_data();
+    void leftBehind();
+    void droppedNewestFirst();
+    void tornDroppedDraftsAreSkipped();
+    void retention_data();
+    void retention();
+    void failuresThrow();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_state;
+    std::unique_ptr<QTemporaryDir> m_program;
+};
+
+namespace {
+
+Draft draftNamed(const QString &title)
+{
+    Draft draft;
+    draft.title = title;
+    draft.body = "{\\rtf1 "_ba + title.toUtf8() + "\\par\r\n}\r\n"_ba;
+    draft.savedAt = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    draft.firstLine = title;
+    return draft;
+}
+
+QStringList titles(const QList<DroppedDraft> &drafts)
+{
+    QStringList result;
+    for (const DroppedDraft &dropped : drafts)
+        result.append(dropped.draft.title);
+    return result;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}
+
+QStringList everythingIn(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
+
+} // namespace
+
+void TestDraftFolder::init()
+{
+    m_state = std::make_unique<QTemporaryDir>();
+    m_program = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_state->isValid() && m_program->isValid());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
+}
+
+void TestDraftFolder::cleanup()
+{
+    qunsetenv("XDG_STATE_HOME");
+}
+
+void TestDraftFolder::location_data()
+{
+    QTest::addColumn<QString>("stateHome"); // "<tmp>" is this test's state folder
+    QTest::addColumn<bool>("underStateHome");
+
+    QTest::newRow("XDG_STATE_HOME absolute") << u"<tmp>"_s << true;
+    QTest::newRow("XDG_STATE_HOME relative: the home's") << u"relative/state"_s << false;
+    QTest::newRow("XDG_STATE_HOME empty: the home's") << QString() << false;
+}
+
+void TestDraftFolder::location()
+{
+    QFETCH(QString, stateHome);
+    QFETCH(bool, underStateHome);
+    qputenv("XDG_STATE_HOME",
+            QFile::encodeName(stateHome == u"<tmp>"_s ? m_state->path() : stateHome));
+
+    // Not HOME, which su may leave pointing at another user's home: the user database's.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_program->path()));
+    const auto restoreHome = qScopeGuard([&home] { qputenv("HOME", home); });
+    QString root = m_state->path();
+    if (!underStateHome) {
+        const struct passwd *entry = ::getpwuid(::getuid());
+        QVERIFY(entry);
+        root = QFile::decodeName(entry->pw_dir) + u"/.local/state"_s;
+    }
+    QCOMPARE(DraftFolder::stateFolder(), root);
+    const QString a = DraftFolder::folderFor(m_program->path());
+    QVERIFY2(a.startsWith(root + u"/pennroy/"_s), qPrintable(a));
+    // Spelt another way, the same program folder has the same drafts.
+    QCOMPARE(DraftFolder::folderFor(m_program->path() + u"/."_s), a);
+    QCOMPARE(DraftFolder::folderFor(m_program->path() + u"/sub/.."_s), a);
+    // Another program folder, even of the same name elsewhere, has its own.
+    QTemporaryDir other;
+    QVERIFY(QDir(other.path()).mkdir(QFileInfo(m_program->path()).fileName()));
+    const QString b
+        = DraftFolder::folderFor(other.path() + u'/' + QFileInfo(m_program->path()).fileName());
+    QVERIFY(b != a);
+    QCOMPARE(QFileInfo(b).path(), QFileInfo(a).path());
+}
+
+void TestDraftFolder::modesAndNothingInTheProgramFolder()
+{
+    DraftFolder folder(m_program->path());
+    QVERIFY(folder.claim());
+    folder.writeLive(draftNamed(u"live"_s));
+    folder.drop(draftNamed(u"dropped"_s));
+
+    QCOMPARE(modeOf(m_state->path() + u"/pennroy"_s), 0700);
+    QCOMPARE(modeOf(folder.path()), 0700);
+    QCOMPARE(modeOf(folder.path() + u"/dropped"_s), 0700);
+    const QStringList files = everythingIn(folder.path());
+    QVERIFY(files.size() >= 4); // lock, live, dropped/, one dropped draft
+    for (const QString &path : files) {
+        if (QFileInfo(path).isFile())
+            QCOMPARE(modeOf(path), 0600);
+    }
+    QCOMPARE(everythingIn(m_program->path()), QStringList());
+}
+
+void TestDraftFolder::oneRunOwnsTheFolder()
+{
+    auto first = std::make_unique<DraftFolder>(m_program->path());
+    QVERIFY(first->claim());
+    QVERIFY(first->claim()); // again: still this run's
+    first->writeLive(draftNamed(u"first's"_s));
+
+    // A second run on the same program folder while the first runs.
+    DraftFolder second(m_program->path());
+    QVERIFY(!second.claim());
+    QVERIFY(!second.leftBehind());
+    second.writeLive(draftNamed(u"second's"_s));
+    second.dropLive();
+    QVERIFY(second.drop(draftNamed(u"second's dropped"_s)).isEmpty());
+    QCOMPARE(titles(first->dropped()), QStringList());
+    first->dropLive();
+    QCOMPARE(titles(first->dropped()), QStringList {u"first's"_s});
+
+    // The first run ends cleanly; a new run finds nothing left behind.
+    first.reset();
+    DraftFolder third(m_program->path());
+    QVERIFY(third.claim());
+    QVERIFY(!third.leftBehind());
+}
+
+void TestDraftFolder::leftBehind_data()
+{
+    QTest::addColumn<QByteArray>("liveBytes"); // empty: no live draft
+    QTest::addColumn<bool>("offered");
+
+    QTest::newRow("none") << QByteArray() << false;
+    QTest::newRow("a whole draft") << DraftFile::serialize(draftNamed(u"書きかけ"_s)) << true;
+    QTest::newRow("a torn draft") << DraftFile::serialize(draftNamed(u"書きかけ"_s)).chopped(5)
+                                  << false;
+}
+
+void TestDraftFolder::leftBehind()
+{
+    QFETCH(QByteArray, liveBytes);
+    QFETCH(bool, offered);
+    {
+        // A run that crashed: its live draft stays.
+        DraftFolder crashed(m_program->path());
+        QVERIFY(crashed.claim());
+        if (!liveBytes.isEmpty()) {
+            QFile live(crashed.path() + u"/live.draft"_s);
+            QVERIFY(live.open(QIODevice::WriteOnly));
+            live.write(liveBytes);
+        }
+    }
+    DraftFolder next(m_program->path());
+    QVERIFY(next.claim());
+    QCOMPARE(bool(next.leftBehind()), offered);
+    // Whatever the user answers, the left-behind draft is kept among the dropped ones, and
+    // the live name is free for this run's own draft.
+    QVERIFY(!QFileInfo::exists(next.path() + u"/live.draft"_s));
+    if (offered) {
+        QCOMPARE(next.leftBehind()->draft, *DraftFile::parse(liveBytes));
+        const QList<DroppedDraft> dropped = next.dropped();
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped.first().id, next.leftBehind()->id);
+        next.removeDropped(next.leftBehind()->id);
+    }
+    QCOMPARE(next.dropped().size(), 0);
+}
+
+void TestDraftFolder::droppedNewestFirst()
+{
+    DraftFolder folder(m_program->path());
+    QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    // The same millisecond twice: the order still holds.
+    folder.setClock([&now] { return now; });
+    QVERIFY(folder.claim());
+    folder.drop(draftNamed(u"one"_s));
+    folder.writeLive(draftNamed(u"two"_s));
+    folder.dropLive();
+    folder.dropLive(); // no live draft any more: nothing
+    now = now.addMSecs(1);
+    const QString three = folder.drop(draftNamed(u"three"_s));
+    now = now.addSecs(3600);
+    folder.writeLive(draftNamed(u"four"_s));
+    folder.dropLive();
+    QCOMPARE(titles(folder.dropped()), (QStringList {u"four"_s, u"three"_s, u"two"_s, u"one"_s}));
+    folder.removeDropped(three);
+    folder.removeDropped(u"../live.draft"_s); // not a dropped draft's name: nothing
+    QCOMPARE(titles(folder.dropped()), (QStringList {u"four"_s, u"two"_s, u"one"_s}));
+}
+
+void TestDraftFolder::tornDroppedDraftsAreSkipped()
+{
+    DraftFolder folder(m_program->path());
+    QVERIFY(folder.claim());
+    folder.drop(draftNamed(u"good"_s));
+    const QString torn = folder.drop(draftNamed(u"torn"_s));
+    QFile file(folder.path() + u"/dropped/"_s + torn);
+    QVERIFY(file.resize(file.size() - 1));
+    QCOMPARE(titles(folder.dropped()), QStringList {u"good"_s});
+}
+
+void TestDraftFolder::retention_data()
+{
+    QTest::addColumn<int>("old"); // dropped 40 days ago, before the recent ones
+    QTest::addColumn<int>("recent"); // dropped within the last day
+    QTest::addColumn<int>("keptOld");
+
+    // Delete only what is both beyond the newest 100 and older than 30 days.
+    QTest::newRow("100 old: all kept") << 100 << 0 << 100;
+    QTest::newRow("103 old: the 3 oldest go") << 103 << 0 << 100;
+    QTest::newRow("5 old behind 100 recent: they go") << 5 << 100 << 0;
+    QTest::newRow("5 old behind 98 recent: 2 kept") << 5 << 98 << 2;
+    QTest::newRow("120 recent, none old: all kept") << 0 << 120 << 0;
+}
+
+void TestDraftFolder::retention()
+{
+    QFETCH(int, old);
+    QFETCH(int, recent);
+    QFETCH(int, keptOld);
+
+    const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    QDateTime clock = now.addDays(-40);
+    {
+        DraftFolder folder(m_program->path());
+        folder.setClock([&clock] { return clock; });
+        QVERIFY(folder.claim());
+        for (int i = 0; i < old; ++i) {
+            clock = clock.addSecs(1);
+            folder.drop(draftNamed(u"old %1"_s.arg(i)));
+        }
+        clock = now.addDays(-1);
+        for (int i = 0; i < recent; ++i) {
+            clock = clock.addSecs(1);
+            folder.drop(draftNamed(u"recent %1"_s.arg(i)));
+        }
+    }
+    // The next start, today, lets go of what is beyond both limits.
+    DraftFolder folder(m_program->path());
+    folder.setClock([&now] { return now; });
+    QVERIFY(folder.claim());
+    const QStringList kept = titles(folder.dropped());
+    QStringList expected;
+    for (int i = recent - 1; i >= 0; --i)
+        expected.append(u"recent %1"_s.arg(i));
+    for (int i = old - 1; i >= old - keptOld; --i)
+        expected.append(u"old %1"_s.arg(i));
+    QCOMPARE(kept, expected);
+}
+
+void TestDraftFolder::failuresThrow()
+{
+    DraftFolder folder(m_program->path());
+    QVERIFY(folder.claim());
+    // A folder at the live name: the atomic replace can't rename over it.
+    QVERIFY(QDir().mkpath(folder.path() + u"/live.draft/x"_s));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, folder.writeLive(draftNamed(u"a"_s)));
+    // A file where dropped/ should be.
+    QFile blocker(folder.path() + u"/dropped"_s);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY_THROWS_EXCEPTION(PlatformError, folder.drop(draftNamed(u"b"_s)));
+    QCOMPARE(folder.dropped().size(), 0);
+
+    // No state folder that can be made: no claim, and nothing throws.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(blocker.fileName()));
+    DraftFolder nowhere(m_program->path());
+    QVERIFY(!nowhere.claim());
+    nowhere.writeLive(draftNamed(u"c"_s));
+    QCOMPARE(nowhere.dropped().size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDraftFolder)
+#include "tst_draftfolder.moc"
