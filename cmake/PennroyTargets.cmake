@@ -11,7 +11,8 @@ function(pennroy_add_test name)
     endif()
     set_tests_properties(${name} PROPERTIES
         LABELS "${ARG_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
+        # Drafts go to a state folder of the build, never the user's.
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state"
         TIMEOUT 300)
 endfunction()
 

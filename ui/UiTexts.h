@@ -271,4 +271,34 @@ inline QString searchEnded()
     return QStringLiteral("検索終了");
 }
 
+// Drafts of unsaved changes
+inline QString droppedChangesItem()
+{
+    return QStringLiteral("破棄した変更(&D)...");
+}
+inline QString droppedChanges()
+{
+    return QStringLiteral("破棄した変更");
+}
+inline QString openDraft()
+{
+    return QStringLiteral("開く");
+}
+inline QString closeWindow()
+{
+    return QStringLiteral("閉じる");
+}
+inline QString askRestoreDraft()
+{
+    return QStringLiteral("前回保存されなかったメモの変更があります。復元しますか？");
+}
+inline QString draftsNotKept()
+{
+    return QStringLiteral("変更の控えを保存できません");
+}
+inline QString untitled()
+{
+    return QStringLiteral("(無題)");
+}
+
 } // namespace UiTexts

@@ -201,6 +201,8 @@ class Program:
         self.app = None
         # For scenarios on another display server: more environment, where the errors go.
         self.extra_env = {}
+        # The drafts of unsaved changes, kept across the program's restarts; never the user's.
+        self.state = tempfile.TemporaryDirectory(prefix="pennroy-e2e-state-")
         self.stderr = None
 
     # -- files of the program folder
@@ -230,6 +232,7 @@ class Program:
         env.pop("QT_QPA_PLATFORM", None)
         self.runtime = tempfile.TemporaryDirectory(prefix="pennroy-e2e-run-")
         env["XDG_RUNTIME_DIR"] = self.runtime.name
+        env["XDG_STATE_HOME"] = self.state.name
         env.update(self.extra_env)
         self.process = subprocess.Popen([self.exe], cwd="/", env=env, stderr=self.stderr)
 
@@ -263,7 +266,8 @@ class Program:
         """A second start for the same program folder, by the same user, with what its launcher
         put into its environment (None: left out). Returns (exit code, all it printed, seconds
         it took)."""
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime.name, **self.extra_env)
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime.name, XDG_STATE_HOME=self.state.name,
+                   **self.extra_env)
         for variable, value in launcher_env.items():
             env.pop(variable, None)
             if value is not None:

@@ -196,6 +196,9 @@ int runKiller(const QStringList &arguments)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         environment.insert(u"QT_LOGGING_RULES"_s, u"qt.qpa.*=false"_s);
+        // Each writer keeps its drafts apart: the killed one's changes are the drafts' own
+        // test, and no restore question stands between this writer and its commands.
+        environment.insert(u"XDG_STATE_HOME"_s, work.filePath(u"state-%1"_s.arg(k)));
         writer.setProcessEnvironment(environment);
         writer.start(QCoreApplication::applicationFilePath(),
                      {u"--writer"_s, root, journalPath, QString::number(random.generate())});

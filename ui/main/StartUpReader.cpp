@@ -94,9 +94,9 @@ StartUpReader::MemoRead StartUpReader::readMemo(const QString &memoPath, QThread
         return read;
     read.memoPath = memoPath;
     try {
-        const QByteArray bytes = MemoFolder::readMemoFile(memoPath);
-        read.stamp = FileStamp::of(bytes);
-        read.memo = MemoDocument::read(bytes);
+        read.bytes = MemoFolder::readMemoFile(memoPath);
+        read.stamp = FileStamp::of(read.bytes);
+        read.memo = MemoDocument::read(read.bytes);
         // Only this thread may hand the document to the one that shows it.
         read.memo->document->moveToThread(owner);
     } catch (...) {
@@ -134,7 +134,7 @@ ListFile::Content StartUpReader::list(const QString &listFile)
     return ListFile::read(listFile);
 }
 
-MemoDocument StartUpReader::memo(const QString &memoPath, FileStamp *stamp)
+MemoDocument StartUpReader::memo(const QString &memoPath, FileStamp *stamp, QByteArray *bytes)
 {
     MemoRead &ahead = memoRead();
     MemoRead read = ahead.memoPath == memoPath ? std::exchange(ahead, MemoRead())
@@ -143,6 +143,8 @@ MemoDocument StartUpReader::memo(const QString &memoPath, FileStamp *stamp)
         std::rethrow_exception(read.failure);
     if (stamp)
         *stamp = read.stamp;
+    if (bytes)
+        *bytes = read.bytes;
     return std::move(*read.memo);
 }
 

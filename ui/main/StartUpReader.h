@@ -31,8 +31,10 @@ public:
     // As ListFile::read. Throws PlatformError.
     ListFile::Content list(const QString &listFile);
     // As MemoDocument::read of the file's bytes; the document belongs to the calling thread.
-    // stamp, when given, receives the stamp of the bytes read. Throws PlatformError.
-    MemoDocument memo(const QString &memoPath, FileStamp *stamp = nullptr);
+    // stamp and bytes, when given, receive the stamp of the bytes read and the bytes. Throws
+    // PlatformError.
+    MemoDocument memo(const QString &memoPath, FileStamp *stamp = nullptr,
+                      QByteArray *bytes = nullptr);
     // To be called once the application object exists, when this was made before it: the
     // memo's document takes the application's font, so the memo is read only from then on.
     void applicationStarted();
@@ -50,6 +52,7 @@ private:
         QString memoPath;
         std::optional<MemoDocument> memo;
         FileStamp stamp;
+        QByteArray bytes;
         std::exception_ptr failure;
     };
 

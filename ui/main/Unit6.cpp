@@ -1,5 +1,7 @@
 #include "ui/main/Unit6.h"
 
+#include "drafts/Draft.h"
+#include "drafts/DraftKeeper.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "platform/richedit/RichEdit.h"
@@ -14,6 +16,7 @@
 #include "ui/ShowInFront.h"
 #include "ui/UiTexts.h"
 #include "ui/WindowFont.h"
+#include "ui/drafts/DroppedDraftsWindow.h"
 #include "ui/main/StartUpReader.h"
 #include "ui/search/Unit7.h"
 
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <cmath>
 
@@ -134,6 +138,11 @@ void TForm6::createControls()
     Button6 = button(UiTexts::copySelection(), 403, &TForm6::Button6Click);
     Button3 = button(UiTexts::exit(), 457, &TForm6::Button3Click);
 
+    DraftsNotice = new QLabel(UiTexts::draftsNotKept(), client);
+    place(DraftsNotice, 534, 432, 188, 21);
+    DraftsNotice->setAccessibleName(UiTexts::draftsNotKept());
+    DraftsNotice->hide();
+
     // The Tab key visits the controls in this order.
     const QList<QWidget *> focusOrder = {RichEdit1, ListBox1, Button1, Edit1,   Button2, Button3,
                                          Button4,   Button5,  Button6, Button7, Button8, Button9};
@@ -200,6 +209,8 @@ void TForm6::createMenus()
     N7 = addSeparator(F1, QStringLiteral("N7"));
     N6 = addCommand(F1, QStringLiteral("N6"), UiTexts::exit(), &TForm6::N6Click,
                     Qt::CTRL | Qt::Key_Q);
+    N35 = addSeparator(F1, QStringLiteral("N35"));
+    N36 = addCommand(F1, QStringLiteral("N36"), UiTexts::droppedChangesItem(), &TForm6::N36Click);
 
     E1 = addMenu(MainMenu1, QStringLiteral("E1"), UiTexts::editMenu());
     N14 = addCommand(E1, QStringLiteral("N14"), UiTexts::undo(), &TForm6::N14Click);
@@ -287,14 +298,17 @@ void TForm6::loadMemo(const QString &title)
     busy.keepPainting();
     MemoDocument memo = MemoDocument::read(bytes);
     busy.keepPainting();
-    showMemo(title, std::move(memo), FileStamp::of(bytes));
+    showMemo(title, std::move(memo), FileStamp::of(bytes), bytes);
 }
 
-void TForm6::showMemo(const QString &title, MemoDocument memo, const FileStamp &stamp)
+void TForm6::showMemo(const QString &title, MemoDocument memo, const FileStamp &stamp,
+                      const QByteArray &bytes)
 {
+    m_drafts->dropChanges();
     RichEdit1->loadDocument(std::move(memo));
     m_book.opened(title, stamp);
     Edit1->setText(title);
+    m_drafts->follow(RichEdit1->document(), title, stamp, bytes);
 }
 
 void TForm6::selectEntry(int index)
@@ -305,9 +319,20 @@ void TForm6::selectEntry(int index)
 
 void TForm6::showNewMemo()
 {
+    m_drafts->dropChanges();
     Edit1->clear();
     RichEdit1->clearMemo();
     m_book.openedNew();
+    m_drafts->follow(RichEdit1->document(), {}, {}, {});
+}
+
+void TForm6::showDraft(const Draft &draft)
+{
+    m_drafts->dropChanges();
+    RichEdit1->clearMemo();
+    Edit1->setText(draft.title);
+    RichEdit1->loadFromStream(draft.body);
+    RichEdit1->setModified(true);
 }
 
 void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
@@ -318,6 +343,7 @@ void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
     }
     BusyScope busy;
     m_book.writeMemo(title, editorBytes(busy));
+    m_drafts->saved(title, m_book.openMemo().stamp);
 }
 
 QByteArray TForm6::editorBytes(BusyScope &busy)
@@ -372,6 +398,7 @@ void TForm6::FormCreate()
     listdir = StorageLocations::programDirectory(filename);
     dir = StorageLocations::memoFolder(listdir);
     m_book = MemoBook(listdir);
+    startDrafts();
     m_book.makeMemoFolder();
     if (!m_book.hasListFile())
         return;
@@ -382,8 +409,9 @@ void TForm6::FormCreate()
     if (ListBox1->itemIndex() >= 0) {
         const QString title = ListBox1->entry(ListBox1->itemIndex());
         FileStamp stamp;
-        MemoDocument memo = m_startUpReader->memo(m_book.memoPathToRead(title), &stamp);
-        showMemo(title, std::move(memo), stamp);
+        QByteArray bytes;
+        MemoDocument memo = m_startUpReader->memo(m_book.memoPathToRead(title), &stamp, &bytes);
+        showMemo(title, std::move(memo), stamp, bytes);
     }
     RichEdit1->setModified(false);
 }
@@ -544,13 +572,16 @@ void TForm6::N33Click()
     if (!chosen)
         return;
     const QString &path = *chosen;
+    m_drafts->dropChanges();
     RichEdit1->clearMemo();
     m_book.openedNew();
+    m_drafts->follow(RichEdit1->document(), {}, {}, {});
     const QByteArray bytes = FileSystem::readWholeFile(path);
     Edit1->setText(MemoBook::titleOfImportedFile(path));
     RichEdit1->loadFromStream(bytes, MemoFileFormat::Source::ImportedFile);
     // The imported text is no memo yet: switching away asks to save it.
     RichEdit1->setModified(true);
+    m_drafts->followUnsaved(RichEdit1->document());
 }
 
 // A link the user chose leads to the file the user meant: it is followed here, once, as the
@@ -646,6 +677,78 @@ void TForm6::N10Click()
     m_dialogs.messageDlg(UiTexts::version(), DialogType::Information, ButtonSet::Ok);
 }
 
+// ---- Drafts of unsaved changes -------------------------------------------------------------
+
+void TForm6::startDrafts()
+{
+    m_drafts = new DraftKeeper(listdir, this);
+    m_drafts->setTitleSource([this] { return Edit1->text(); });
+    connect(m_drafts, &DraftKeeper::cannotKeep, DraftsNotice, &QWidget::show);
+    m_drafts->start();
+    m_drafts->follow(RichEdit1->document(), {}, {}, {});
+}
+
+void TForm6::showEvent(QShowEvent *event)
+{
+    FramedWindow::showEvent(event);
+    // Asked once the window is up, from the message loop.
+    if (!m_offeredDraft) {
+        m_offeredDraft = true;
+        QTimer::singleShot(0, this, guarded(&TForm6::offerLeftBehindDraft));
+    }
+}
+
+void TForm6::offerLeftBehindDraft()
+{
+    const std::optional<DroppedDraft> left = m_drafts->leftBehind();
+    if (!left)
+        return;
+    if (m_dialogs.messageDlg(UiTexts::askRestoreDraft(), DialogType::Confirmation, ButtonSet::YesNo)
+        != DialogButton::Yes)
+        return; // kept among the dropped drafts
+    const Draft &draft = left->draft;
+    showDraft(draft);
+    if (draft.readFrom.isEmpty())
+        m_book.openedNew();
+    else
+        m_book.opened(draft.readFrom, draft.readStamp);
+    m_drafts->followUnsaved(RichEdit1->document(), draft.readFrom, draft.readStamp);
+    // Selected without the switch: the editor keeps the restored changes.
+    ListBox1->setItemIndex(m_book.indexOf(draft.title));
+}
+
+void TForm6::N36Click()
+{
+    if (!DroppedDrafts) {
+        DroppedDrafts = new DroppedDraftsWindow(this);
+        connect(DroppedDrafts, &DroppedDraftsWindow::openChosen, this, [this](const QString &id) {
+            HandlerGuard(m_dialogs).run([this, id] { openDroppedDraft(id); });
+        });
+    }
+    DroppedDrafts->showDrafts(m_drafts->dropped());
+    showInFront(DroppedDrafts);
+}
+
+void TForm6::openDroppedDraft(const QString &id)
+{
+    const std::optional<Draft> draft = m_drafts->droppedDraft(id);
+    if (!draft)
+        return;
+    // As the switch asks about the memo being left; what it drops is kept in turn.
+    const QString title = Edit1->text();
+    if (RichEdit1->modified() && askYes(UiTexts::askSave(), DialogType::Confirmation)) {
+        if (!acceptTitle(title, UiTexts::enterTitle()))
+            return;
+        saveMemoBeingLeft(title);
+    }
+    showDraft(*draft);
+    m_book.openedNew();
+    m_drafts->followUnsaved(RichEdit1->document());
+    if (DroppedDrafts)
+        DroppedDrafts->showDrafts(m_drafts->dropped());
+    showInFront(this);
+}
+
 // ---- Exit and frame presses ----------------------------------------------------------------
 
 void TForm6::Button3Click()
@@ -660,9 +763,16 @@ bool TForm6::settleBeforeLeaving()
 {
     if (!askSaveBeforeLeaving())
         return false;
+    leaveDrafts();
     writeListFile();
     m_leaving = true;
     return true;
+}
+
+void TForm6::leaveDrafts()
+{
+    m_drafts->dropChanges();
+    m_drafts->finish();
 }
 
 bool TForm6::askSaveBeforeLeaving()
@@ -686,6 +796,7 @@ void TForm6::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    leaveDrafts();
     m_leaving = true;
     FramedWindow::closeEvent(event);
 }
@@ -711,6 +822,8 @@ bool TForm6::FormSessionEnd(const std::function<bool()> &mayAsk)
             }
         }
     }
+    // What was neither saved nor meant to stay is kept as a dropped draft.
+    leaveDrafts();
     // The close that ends the session asks nothing more, unless the memo changes before.
     m_settledDocument = RichEdit1->document();
     m_settledRevision = RichEdit1->document()->revision();

@@ -11,6 +11,9 @@
 #include <memory>
 
 class Dialogs;
+class DraftKeeper;
+class DroppedDraftsWindow;
+struct Draft;
 enum class DialogType;
 class BusyScope;
 class ListBox;
@@ -59,7 +62,8 @@ public:
     QMenuBar *MainMenu1 = nullptr;
     QMenu *F1 = nullptr;
     QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N33 = nullptr,
-            *N34 = nullptr, *N5 = nullptr, *N7 = nullptr, *N6 = nullptr;
+            *N34 = nullptr, *N5 = nullptr, *N7 = nullptr, *N6 = nullptr, *N35 = nullptr,
+            *N36 = nullptr;
     QMenu *E1 = nullptr;
     QAction *N14 = nullptr, *N15 = nullptr, *N13 = nullptr;
     QMenu *N16 = nullptr;
@@ -108,6 +112,13 @@ public:
     void Button9Click(); // search
     void N10Click(); // version
 
+    // Drafts of unsaved changes
+    void N36Click(); // the dropped changes' window
+    // After a run that ended without saving its changes: asks whether to restore them.
+    void offerLeftBehindDraft();
+    // The dropped draft chosen in its window, opened as an import opens a file.
+    void openDroppedDraft(const QString &id);
+
     // Exit
     void Button3Click();
     // The session ends (log-off, shut-down). mayAsk asks the session manager whether the user
@@ -137,16 +148,23 @@ public:
     // windows: each joins the list as it is made.
     const QList<QAction *> &shortcutActions() const { return m_shortcutActions; }
 
-    // Shows a memo read from the title's memo file: the editor holds it, the title field its
-    // title. The one way a memo is opened: the switch, the start-up and the search's loads.
-    // The modified flag stays as it was.
-    void showMemo(const QString &title, MemoDocument memo, const FileStamp &stamp);
+    // Shows a memo read from the title's memo file (bytes, with that stamp): the editor holds
+    // it, the title field its title. The one way a memo is opened: the switch, the start-up and
+    // the search's loads. Unsaved changes it replaces are kept as a dropped draft; the modified
+    // flag stays as it was.
+    void showMemo(const QString &title, MemoDocument memo, const FileStamp &stamp,
+                  const QByteArray &bytes);
 
     // Selects the memo list's entry at index (none for -1), as the search's walk leaves it;
     // nothing is loaded.
     void selectEntry(int index);
     // The memos: the list, the open memo, the memo folder and the list file.
     const MemoBook &book() const { return m_book; }
+    // The drafts of unsaved changes.
+    DraftKeeper *drafts() const { return m_drafts; }
+    // Says that drafts are not kept, until the program ends; hidden before.
+    QLabel *DraftsNotice = nullptr;
+    DroppedDraftsWindow *DroppedDrafts = nullptr;
 
 signals:
     // The exit command asks the application to end once the handler has returned.
@@ -157,6 +175,7 @@ protected:
     // Every close of the window that no confirmed way out has settled asks about a changed
     // memo first.
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     using Handler = void (TForm6::*)();
@@ -206,6 +225,13 @@ private:
     void loadMemo(const QString &title);
     // Empties the title field and the editor for a new memo.
     void showNewMemo();
+    // Puts a draft into the editor as content no memo file holds yet: its title in the title
+    // field, the modified flag set.
+    void showDraft(const Draft &draft);
+    // Drafts: started for the program folder; what can't be kept is said in DraftsNotice.
+    void startDrafts();
+    // The way out is taken: unsaved changes become a dropped draft, no live draft stays.
+    void leaveDrafts();
     // Writes the editor's memo to the title's memo file, after keeping another program's
     // version of that file, if there is one, as a memo of its own, and saying so.
     // overwriteConfirmed: the command asked whether to write over the memo of that title, and
@@ -235,6 +261,8 @@ private:
     QPointer<QTextDocument> m_settledDocument;
     int m_settledRevision = -1;
     MemoBook m_book;
+    DraftKeeper *m_drafts = nullptr;
+    bool m_offeredDraft = false;
     QList<QAction *> m_shortcutActions;
 };
 

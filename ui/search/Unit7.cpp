@@ -140,7 +140,7 @@ bool TForm7::walkMemos(const QString &searchText, int from)
         Form6->selectEntry(index);
         if (lastRead)
             Form6->showMemo(lastRead->title, MemoDocument::read(lastRead->bytes),
-                            FileStamp::of(lastRead->bytes));
+                            FileStamp::of(lastRead->bytes), lastRead->bytes);
     };
 
     BusyScope busy;

@@ -3,6 +3,7 @@
 #include "platform/widgets/ListBox.h"
 #include "tests/support/EditorSizes.h"
 #include "tests/support/ProgramWindows.h"
+#include "ui/drafts/DroppedDraftsWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -208,6 +210,17 @@ const QHash<QString, Effect> &effects()
         {u"export"_s,
          {[](ProgramWindows &w) { w.dialogs.expectSave(QString()); },
           [](ProgramWindows &w) { QCOMPARE(w.dialogs.shown().constLast().text, u"alpha.txt"_s); }}},
+        // The dropped changes' window, owned by the main window; nothing dropped yet.
+        {u"dropped changes"_s,
+         {[](ProgramWindows &) {},
+          [](ProgramWindows &w) {
+              QVERIFY(w.main()->DroppedDrafts);
+              QVERIFY(w.main()->DroppedDrafts->isVisible());
+              QCOMPARE(w.main()->DroppedDrafts->parentWidget(), w.main());
+              QCOMPARE(w.main()->DroppedDrafts->windowTitle(), u"破棄した変更"_s);
+              QCOMPARE(w.main()->DroppedDrafts->List->count(), 0);
+              QVERIFY(!w.main()->DroppedDrafts->OpenButton->isEnabled());
+          }}},
         // Nothing runs: no box, nothing changes.
         {u"none"_s,
          {[](ProgramWindows &) {},
@@ -370,7 +383,9 @@ void TestMainWindow::controlsStayWhenResized()
     QList<QRect> before;
     const QList<QWidget *> controls
         = w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(controls.size(), 13);
+    // The nine buttons, the label, the title field, the editor, the list and the hidden
+    // notice that drafts aren't kept.
+    QCOMPARE(controls.size(), 14);
     for (QWidget *control : controls)
         before.append(control->geometry());
 
@@ -427,9 +442,9 @@ void TestMainWindow::menuStructure_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("items");
 
-    QTest::newRow("ファイル") << u"F1"_s
-                              << QStringList {u"N1"_s,  u"N2"_s, u"N3"_s, u"N4"_s, u"N33"_s,
-                                              u"N34"_s, u"N5"_s, u"N7"_s, u"N6"_s};
+    QTest::newRow("ファイル") << u"F1"_s << QStringList {u"N1"_s,  u"N2"_s,  u"N3"_s, u"N4"_s,
+                                                         u"N33"_s, u"N34"_s, u"N5"_s, u"N7"_s,
+                                                         u"N6"_s,  u"N35"_s, u"N36"_s};
     QTest::newRow("編集") << u"E1"_s << QStringList {u"N14"_s, u"N15"_s, u"N13"_s, u"N16"_s,
                                                      u"N17"_s, u"N18"_s, u"N8"_s,  u"N9"_s,
                                                      u"N19"_s, u"N11"_s, u"N12"_s};
@@ -517,6 +532,8 @@ void TestMainWindow::mainMenuItems_data()
     row("N5", u"メモを削除"_s, u"Ctrl+D"_s, u"delete"_s);
     separator("N7");
     row("N6", u"終了"_s, u"Ctrl+Q"_s, u"exit"_s);
+    separator("N35");
+    row("N36", u"破棄した変更(&D)..."_s, QString(), u"dropped changes"_s);
     row("N14", u"元に戻す"_s, QString(), u"undo"_s);
     row("N15", u"やり直し"_s, QString(), u"redo"_s);
     separator("N13");

@@ -1,0 +1,207 @@
+#include "drafts/DraftKeeper.h"
+
+#include "drafts/DraftEditRecorder.h"
+#include "drafts/DraftFolder.h"
+#include "drafts/DraftWriter.h"
+
+#include <QTextDocument>
+
+DraftKeeper::DraftKeeper(const QString &programFolder, QObject *parent)
+    : QObject(parent)
+    , m_folder(std::make_unique<DraftFolder>(programFolder))
+{
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(quietMs);
+    m_longest.setSingleShot(true);
+    m_longest.setInterval(longestMs);
+    connect(&m_quiet, &QTimer::timeout, this, &DraftKeeper::writeLive);
+    connect(&m_longest, &QTimer::timeout, this, &DraftKeeper::writeLive);
+}
+
+DraftKeeper::~DraftKeeper()
+{
+    // The recorder lets go of the document first; the writer finishes its queue.
+    m_recorder.reset();
+    m_writer.reset();
+}
+
+bool DraftKeeper::start()
+{
+    if (!m_folder->claim()) {
+        failed({});
+        return false;
+    }
+    m_writer = std::make_unique<DraftWriter>(*m_folder);
+    connect(m_writer.get(), &DraftWriter::writeFailed, this, &DraftKeeper::failed,
+            Qt::QueuedConnection);
+    m_keeping = true;
+    return true;
+}
+
+std::optional<DroppedDraft> DraftKeeper::leftBehind() const
+{
+    return m_keeping ? m_folder->leftBehind() : std::nullopt;
+}
+
+void DraftKeeper::setTitleSource(std::function<QString()> title)
+{
+    m_title = std::move(title);
+}
+
+void DraftKeeper::follow(QTextDocument *document, const QString &readFrom, const FileStamp &stamp,
+                         const QByteArray &memoBytes)
+{
+    m_readFrom = readFrom;
+    m_readStamp = stamp;
+    watch(document);
+    if (document)
+        document->setModified(false);
+    if (m_keeping) {
+        m_writer->rebaseShadow(memoBytes);
+        m_writer->removeLive();
+    }
+}
+
+void DraftKeeper::followUnsaved(QTextDocument *document, const QString &readFrom,
+                                const FileStamp &stamp)
+{
+    m_readFrom = readFrom;
+    m_readStamp = stamp;
+    watch(document);
+    if (!document)
+        return;
+    // Never back to a saved state by undo: this content is in no memo file.
+    document->setModified(true);
+    if (m_keeping) {
+        m_writer->rebaseShadow({});
+        m_writer->applyToShadow({m_recorder->wholeDocument()});
+        writeLive();
+    }
+}
+
+void DraftKeeper::watch(QTextDocument *document)
+{
+    m_quiet.stop();
+    m_longest.stop();
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    m_recorder.reset();
+    m_document = document;
+    if (!document)
+        return;
+    m_recorder = std::make_unique<DraftEditRecorder>(document);
+    connect(m_recorder.get(), &DraftEditRecorder::edited, this, &DraftKeeper::edited);
+    connect(document, &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (modified || !m_keeping)
+            return;
+        // Undone back to what was saved: nothing is unsaved.
+        m_quiet.stop();
+        m_longest.stop();
+        catchUp();
+        m_writer->removeLive();
+    });
+}
+
+bool DraftKeeper::hasUnsavedChanges() const
+{
+    return m_document && m_document->isModified();
+}
+
+void DraftKeeper::edited()
+{
+    if (!m_keeping || !hasUnsavedChanges())
+        return;
+    m_quiet.start();
+    if (!m_longest.isActive())
+        m_longest.start();
+}
+
+void DraftKeeper::writeLive()
+{
+    m_quiet.stop();
+    m_longest.stop();
+    if (!m_keeping)
+        return;
+    catchUp();
+    if (hasUnsavedChanges())
+        m_writer->writeLiveFromShadow(header());
+}
+
+void DraftKeeper::catchUp()
+{
+    if (m_recorder && m_recorder->hasEdits())
+        m_writer->applyToShadow(m_recorder->takeEdits());
+}
+
+Draft DraftKeeper::header() const
+{
+    Draft draft;
+    draft.title = m_title ? m_title() : QString();
+    draft.readFrom = m_readFrom;
+    draft.readStamp = m_readStamp;
+    draft.savedAt = QDateTime::currentDateTimeUtc();
+    return draft;
+}
+
+void DraftKeeper::saved(const QString &title, const FileStamp &stamp)
+{
+    m_readFrom = title;
+    m_readStamp = stamp;
+    m_quiet.stop();
+    m_longest.stop();
+    if (m_keeping)
+        catchUp();
+    const bool wasModified = hasUnsavedChanges();
+    if (m_document)
+        m_document->setModified(false);
+    // A save of a memo with no change recorded as one (a new memo saved as it is) still ends
+    // any live draft.
+    if (m_keeping && !wasModified)
+        m_writer->removeLive();
+}
+
+void DraftKeeper::dropChanges()
+{
+    m_quiet.stop();
+    m_longest.stop();
+    if (!m_keeping || !hasUnsavedChanges())
+        return;
+    catchUp();
+    m_writer->writeLiveFromShadow(header());
+    m_writer->dropLive();
+}
+
+void DraftKeeper::finish()
+{
+    m_quiet.stop();
+    m_longest.stop();
+    if (!m_keeping)
+        return;
+    m_writer->removeLive();
+    m_writer->flush();
+}
+
+QList<DroppedDraft> DraftKeeper::dropped()
+{
+    if (!m_keeping)
+        return {};
+    m_writer->flush();
+    return m_folder->dropped();
+}
+
+std::optional<Draft> DraftKeeper::droppedDraft(const QString &id)
+{
+    for (const DroppedDraft &dropped : dropped()) {
+        if (dropped.id == id)
+            return dropped.draft;
+    }
+    return std::nullopt;
+}
+
+void DraftKeeper::failed(const QString &message)
+{
+    if (m_saidCannot)
+        return;
+    m_saidCannot = true;
+    emit cannotKeep(message);
+}
