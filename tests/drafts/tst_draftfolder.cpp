@@ -172,6 +172,12 @@ void TestDraftFolder::oneRunOwnsTheFolder()
     first->dropLive();
     QCOMPARE(titles(first->dropped()), QStringList {u"first's"_s});
 
+    // A run on another program folder has drafts of its own meanwhile.
+    QTemporaryDir otherProgram;
+    DraftFolder other(otherProgram.path());
+    QVERIFY(other.claim());
+    QVERIFY(other.path() != first->path());
+
     // The first run ends cleanly; a new run finds nothing left behind.
     first.reset();
     DraftFolder third(m_program->path());
