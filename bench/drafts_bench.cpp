@@ -135,6 +135,41 @@ void BM_WriterDraft(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * memo.size());
 }
 
+// The two parts of the writer's draft apart: the shadow brought up to date and encoded, and
+// the draft's file written.
+void BM_ShadowEncode(benchmark::State &state)
+{
+    Editor editor(int(state.range(0)));
+    DraftEditRecorder recorder(editor.document.get());
+    DraftShadow shadow;
+    shadow.rebase(memoBytes(int(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        typeAndDelete(editor.document.get());
+        const QList<DraftEdit> edits = recorder.takeEdits();
+        state.ResumeTiming();
+        for (const DraftEdit &edit : edits)
+            shadow.apply(edit);
+        benchmark::DoNotOptimize(shadow.body());
+    }
+}
+
+void BM_WriteDraftFile(benchmark::State &state)
+{
+    QTemporaryDir stateHome;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
+    DraftFolder folder(stateHome.filePath(QStringLiteral("program")));
+    if (!folder.claim()) {
+        state.SkipWithError("cannot claim the drafts folder");
+        return;
+    }
+    Draft draft;
+    draft.title = QStringLiteral("memo");
+    draft.body = memoBytes(int(state.range(0)));
+    for (auto _ : state)
+        folder.writeLive(draft);
+}
+
 void sizes(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->Arg(1 * megabyte)->Arg(30 * megabyte)->Unit(benchmark::kMicrosecond);
@@ -145,6 +180,8 @@ BENCHMARK(BM_TypeRecorded)->Apply(sizes);
 BENCHMARK(BM_WriteRtf)->Apply(sizes);
 BENCHMARK(BM_Clone)->Apply(sizes);
 BENCHMARK(BM_WriterDraft)->Apply(sizes);
+BENCHMARK(BM_ShadowEncode)->Apply(sizes);
+BENCHMARK(BM_WriteDraftFile)->Apply(sizes);
 
 } // namespace
 
@@ -172,6 +209,10 @@ int main(int argc, char **argv)
         ratio("  typed character recorded / QTextDocument::clone", recorded, time("BM_Clone"));
         ratio("  recorder's own share / RtfWriter::write", recorded - bare, time("BM_WriteRtf"));
         ratio("  writer's draft / RtfWriter::write", time("BM_WriterDraft"), time("BM_WriteRtf"));
+        ratio("    shadow updated and encoded / RtfWriter::write", time("BM_ShadowEncode"),
+              time("BM_WriteRtf"));
+        ratio("    draft file written, synced / RtfWriter::write", time("BM_WriteDraftFile"),
+              time("BM_WriteRtf"));
     }
     benchmark::Shutdown();
     return 0;

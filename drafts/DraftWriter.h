@@ -44,6 +44,8 @@ public:
     // The draft with its body and first line from the shadow, encoded on the writer's thread.
     void writeLiveFromShadow(const Draft &draft);
     void removeLive();
+    // The live draft as last written becomes a dropped draft: to drop the latest edits, queue
+    // their live write first.
     void dropLive();
     void drop(const Draft &draft);
     void removeDropped(const QString &id);

@@ -34,6 +34,7 @@ private slots:
     void retention_data();
     void retention();
     void failuresThrow();
+    void linkAtTheFolderIsRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> m_state;
@@ -171,6 +172,12 @@ void TestDraftFolder::oneRunOwnsTheFolder()
     QCOMPARE(titles(first->dropped()), QStringList());
     first->dropLive();
     QCOMPARE(titles(first->dropped()), QStringList {u"first's"_s});
+
+    // A run on another program folder has drafts of its own meanwhile.
+    QTemporaryDir otherProgram;
+    DraftFolder other(otherProgram.path());
+    QVERIFY(other.claim());
+    QVERIFY(other.path() != first->path());
 
     // The first run ends cleanly; a new run finds nothing left behind.
     first.reset();
@@ -322,6 +329,19 @@ void TestDraftFolder::failuresThrow()
     QVERIFY(!nowhere.claim());
     nowhere.writeLive(draftNamed(u"c"_s));
     QCOMPARE(nowhere.dropped().size(), 0);
+}
+
+void TestDraftFolder::linkAtTheFolderIsRefused()
+{
+    // Whatever a link there leads to, drafts don't go through it.
+    QTemporaryDir elsewhere;
+    const QString path = DraftFolder::folderFor(m_program->path());
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(QFile::link(elsewhere.path(), path));
+    DraftFolder folder(m_program->path());
+    QVERIFY(!folder.claim());
+    folder.writeLive(draftNamed(u"a"_s));
+    QCOMPARE(everythingIn(elsewhere.path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestDraftFolder)
