@@ -203,38 +203,53 @@ void TestDrafts::droppedChangesReopen_data()
     // How the command that drops the changes is run: boxes scripted first.
     using Drop = std::function<void(Program &)>;
     QTest::addColumn<Drop>("drop");
+    // The way out leaves the editor as it was; every other command replaces or empties it.
+    QTest::addColumn<bool>("editorKeepsIt");
 
     QTest::newRow("new memo, キャンセル") << Drop([](Program &p) {
         p.windows.dialogs.expect(Kind::Question, askSaveCurrent, DialogButton::Cancel);
         p.main()->Button5->click();
-    });
+    }) << false;
     QTest::newRow("switch, キャンセル") << Drop([](Program &p) {
         p.windows.dialogs.expect(Kind::Question, askSave, DialogButton::Cancel);
         p.main()->ListBox1->setItemIndex(1);
         p.main()->ListBox1Click();
-    });
+    }) << false;
     QTest::newRow("import") << Drop([](Program &p) {
         p.folder.write(u"other.txt"_s, "imported");
         p.windows.dialogs.expectOpen(p.folder.path() + u"/other.txt"_s);
         p.main()->N33->trigger();
-    });
+    }) << false;
     QTest::newRow("delete") << Drop([](Program &p) {
         p.main()->ListBox1->setItemIndex(1);
         p.windows.dialogs.expect(Kind::Question, u"\"b\"を削除します。よろしいですか？"_s,
                                  DialogButton::Yes);
         p.main()->Button4->click();
-    });
+    }) << false;
+    QTest::newRow("export with removal") << Drop([](Program &p) {
+        p.main()->ListBox1->setItemIndex(0);
+        p.windows.dialogs.expectSave(p.folder.path() + u"/a.txt"_s)
+            .expect(Kind::Information, u"書き出し完了"_s)
+            .expect(Kind::Question, u"メモリストから削除しますか？"_s, DialogButton::Yes);
+        p.main()->N29->trigger();
+    }) << false;
+    QTest::newRow("終了, キャンセル at the save question") << Drop([](Program &p) {
+        p.windows.dialogs.expect(Kind::Question, u"終了します"_s, DialogButton::Yes)
+            .expect(Kind::Question, askSave, DialogButton::Cancel);
+        p.main()->Button3->click();
+    }) << true;
     QTest::newRow("search's load") << Drop([](Program &p) {
         TForm7 *search = p.windows.search();
         search->Edit1->setText(u"body of b"_s);
         search->CheckBox1->setChecked(true);
         search->Button1->click();
-    });
+    }) << false;
 }
 
 void TestDrafts::droppedChangesReopen()
 {
     QFETCH(std::function<void(Program &)>, drop);
+    QFETCH(bool, editorKeepsIt);
 
     Program p;
     p.windows.start();
@@ -247,7 +262,9 @@ void TestDrafts::droppedChangesReopen()
 
     drop(p);
     QVERIFY(p.windows.dialogs.verify());
-    QVERIFY(bodyOf(w) != typed);
+    QCOMPARE(bodyOf(w) == typed, editorKeepsIt);
+    const QStringList memosAfterDrop = p.folder.memoFiles();
+    const QByteArray aAfterDrop = p.folder.read(u"memo/a"_s);
 
     // 破棄した変更 lists it first; 開く brings it back as an import brings a file.
     w->N36->trigger();
@@ -263,7 +280,9 @@ void TestDrafts::droppedChangesReopen()
     QCOMPARE(bodyOf(w), typed);
     QCOMPARE(w->Edit1->text(), u"a"_s);
     QVERIFY(w->RichEdit1->modified());
-    QCOMPARE(p.folder.read(u"memo/a"_s), QByteArray("body of a"));
+    // Reopening writes nothing to the memo folder.
+    QCOMPARE(p.folder.memoFiles(), memosAfterDrop);
+    QCOMPARE(p.folder.read(u"memo/a"_s), aAfterDrop);
 }
 
 void TestDrafts::stateFolderUnusable()
