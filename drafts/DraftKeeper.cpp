@@ -10,12 +10,9 @@ DraftKeeper::DraftKeeper(const QString &programFolder, QObject *parent)
     : QObject(parent)
     , m_folder(std::make_unique<DraftFolder>(programFolder))
 {
-    m_quiet.setSingleShot(true);
-    m_quiet.setInterval(quietMs);
-    m_longest.setSingleShot(true);
-    m_longest.setInterval(longestMs);
-    connect(&m_quiet, &QTimer::timeout, this, &DraftKeeper::writeLive);
-    connect(&m_longest, &QTimer::timeout, this, &DraftKeeper::writeLive);
+    m_due.setSingleShot(true);
+    m_due.setInterval(delayMs);
+    connect(&m_due, &QTimer::timeout, this, &DraftKeeper::writeLive);
 }
 
 DraftKeeper::~DraftKeeper()
@@ -81,8 +78,7 @@ void DraftKeeper::followUnsaved(QTextDocument *document, const QString &readFrom
 
 void DraftKeeper::watch(QTextDocument *document)
 {
-    m_quiet.stop();
-    m_longest.stop();
+    m_due.stop();
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
     m_recorder.reset();
@@ -95,8 +91,7 @@ void DraftKeeper::watch(QTextDocument *document)
         if (modified || !m_keeping)
             return;
         // Undone back to what was saved: nothing is unsaved.
-        m_quiet.stop();
-        m_longest.stop();
+        m_due.stop();
         catchUp();
         m_writer->removeLive();
     });
@@ -111,15 +106,15 @@ void DraftKeeper::edited()
 {
     if (!m_keeping || !hasUnsavedChanges())
         return;
-    m_quiet.start();
-    if (!m_longest.isActive())
-        m_longest.start();
+    // Not restarted by later changes: a second after the first one at the latest, all of them
+    // are in a live draft, however long typing goes on.
+    if (!m_due.isActive())
+        m_due.start();
 }
 
 void DraftKeeper::writeLive()
 {
-    m_quiet.stop();
-    m_longest.stop();
+    m_due.stop();
     if (!m_keeping)
         return;
     catchUp();
@@ -147,8 +142,7 @@ void DraftKeeper::saved(const QString &title, const FileStamp &stamp)
 {
     m_readFrom = title;
     m_readStamp = stamp;
-    m_quiet.stop();
-    m_longest.stop();
+    m_due.stop();
     if (m_keeping)
         catchUp();
     const bool wasModified = hasUnsavedChanges();
@@ -162,8 +156,7 @@ void DraftKeeper::saved(const QString &title, const FileStamp &stamp)
 
 void DraftKeeper::dropChanges()
 {
-    m_quiet.stop();
-    m_longest.stop();
+    m_due.stop();
     if (!m_keeping || !hasUnsavedChanges())
         return;
     catchUp();
@@ -173,8 +166,7 @@ void DraftKeeper::dropChanges()
 
 void DraftKeeper::finish()
 {
-    m_quiet.stop();
-    m_longest.stop();
+    m_due.stop();
     if (!m_keeping)
         return;
     m_writer->removeLive();

@@ -17,9 +17,9 @@ class DraftWriter;
 class QTextDocument;
 
 // Keeps what the user typed and has not saved: while the editor's memo has unsaved changes, a
-// live draft of it is written within a second of the last change, and at least every five
-// seconds while changes go on, on the draft writer's thread; a command that drops the changes
-// keeps them as a dropped draft instead. The window tells the keeper what the editor shows
+// live draft of it is written, and made durable, no later than a second after any change, on
+// the draft writer's thread: while typing goes on, once a second. A command that drops the
+// changes keeps them as a dropped draft instead. The window tells the keeper what the editor shows
 // and when a memo is saved or its changes dropped; the keeper watches the document itself.
 //
 // Unsaved means the document's own modified state, which the undo history keeps: undoing back
@@ -33,8 +33,9 @@ class DraftKeeper : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int quietMs = 1000;
-    static constexpr int longestMs = 5000;
+    // The most a change waits for its live draft: three quarters of a second, so that the
+    // draft is on disk within the second even with the write's own time.
+    static constexpr int delayMs = 750;
 
     explicit DraftKeeper(const QString &programFolder, QObject *parent = nullptr);
     ~DraftKeeper() override;
@@ -91,6 +92,6 @@ private:
     std::function<QString()> m_title;
     QString m_readFrom;
     FileStamp m_readStamp;
-    QTimer m_quiet;
-    QTimer m_longest;
+    // Runs from the first change not yet in a live draft.
+    QTimer m_due;
 };

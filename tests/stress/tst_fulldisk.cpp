@@ -13,12 +13,16 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ProgramWindows.h"
+#include "ui/main/Unit6.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 
@@ -308,6 +312,7 @@ private slots:
     void exitWithYes();
     void closeButtonWithYes_data() { rows(u"list"_s); }
     void closeButtonWithYes();
+    void fullStateFolder();
 
 private:
     // One row per fault on the command's first write, and the faults that can let the
@@ -730,6 +735,49 @@ void TestFullDisk::exitWritesList(bool exitCommand)
         QCOMPARE(terminated.count(), 1);
     else
         QVERIFY(!w->isVisible());
+}
+
+void TestFullDisk::fullStateFolder()
+{
+    // The state folder is on a file system that is full: no draft can be written. Editing,
+    // saving and leaving go on; the window says so once, with no box.
+    if (!m_noMount.isEmpty())
+        QSKIP(qPrintable(m_noMount));
+    QTemporaryDir state;
+    SmallFileSystem disk(state.path());
+    QVERIFY2(disk.isMounted(), qPrintable(disk.error()));
+    QVERIFY(disk.fillSpace(0));
+    const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_STATE_HOME", stateHome); });
+
+    ProgramFolder folder;
+    folder.write(u"list"_s, "a\r\n");
+    folder.write(u"memo/a"_s, "body of a");
+    ProgramWindows windows(folder);
+    windows.start();
+    TForm6 *w = windows.main();
+    w->RichEdit1->setFocus();
+    w->RichEdit1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->RichEdit1, u" typed"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(w->DraftsNotice->isVisible(), 5000);
+    QCOMPARE(w->DraftsNotice->text(), u"変更の控えを保存できません"_s);
+    QTest::keyClicks(w->RichEdit1, u" more"_s);
+    QTest::qWait(1500);
+    QCOMPARE(windows.dialogs.shown().size(), 0);
+
+    windows.dialogs.expect(Kind::Question, u"上書きします。よろしいですか？"_s, DialogButton::Yes)
+        .expect(Kind::Information, u"上書き保存しました"_s);
+    w->Button7->click();
+    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(folder.read(u"memo/a"_s), w->RichEdit1->fileBytes());
+
+    QSignalSpy terminated(w, &TForm6::terminated);
+    windows.dialogs.expect(Kind::Question, u"終了します"_s, DialogButton::Yes)
+        .expect(Kind::Question, u"メモが変更されています。保存しますか？"_s, DialogButton::Cancel);
+    w->Button3->click();
+    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(terminated.count(), 1);
 }
 
 QTEST_MAIN(TestFullDisk)

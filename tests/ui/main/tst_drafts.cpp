@@ -103,7 +103,7 @@ void TestDrafts::liveDraftFollowsUnsavedChanges()
     TForm6 *w = p.main();
 
     // Nothing unsaved: no draft, however long the wait.
-    QTest::qWait(DraftKeeper::quietMs + 300);
+    QTest::qWait(DraftKeeper::delayMs + 300);
     QVERIFY(!QFile::exists(p.livePath()));
 
     p.type(u" typed"_s);
