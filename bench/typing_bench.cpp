@@ -332,7 +332,7 @@ private:
 void printRatios(const TypingReporter &reporter)
 {
     const auto ratio = [](const char *what, double ours, double base) {
-        std::printf("%-62s %10.3f\n", what, ours > 0 && base > 0 ? ours / base : 0.0);
+        std::printf("%-62s %12.6f\n", what, ours > 0 && base > 0 ? ours / base : 0.0);
     };
     std::printf("\n");
     for (const char *size : {"1000000", "30000000"}) {
