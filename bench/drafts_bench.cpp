@@ -1,3 +1,4 @@
+#include "bench/LongMemo.h"
 #include "bench/RatioReporter.h"
 #include "drafts/DraftEditRecorder.h"
 #include "drafts/DraftFolder.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
 // What a draft costs the window's thread and the writer's, on long memos: a typed character
@@ -24,32 +24,6 @@ namespace {
 
 constexpr int megabyte = 1'000'000;
 
-// Memo files of about `bytes` of RTF as the Windows rich edit control writes them: Japanese
-// lines at 10 pt, every seventh at 12.
-QByteArray memoBytes(int bytes)
-{
-    static std::map<int, QByteArray> made;
-    QByteArray &rtf = made[bytes];
-    if (rtf.isEmpty()) {
-        const QString line = QStringLiteral(
-            "今日の会議メモ：予算表の確認、構成の見直し。Next step 2 の担当は十月中に申請。");
-        QTextDocument document;
-        document.setUndoRedoEnabled(false);
-        QTextCursor cursor(&document);
-        QTextCharFormat normal = MemoDocument::defaultCharFormat();
-        QTextCharFormat large = normal;
-        large.setFontPointSize(12);
-        // About six bytes of RTF per character: most are two \'hh escapes.
-        for (int k = 0; k * line.size() * 6 < bytes; ++k) {
-            if (k > 0)
-                cursor.insertBlock(QTextBlockFormat(), normal);
-            cursor.insertText(line, k % 7 == 0 ? large : normal);
-        }
-        rtf = RtfWriter::write(&document);
-    }
-    return rtf;
-}
-
 // The editor's document: the memo read as a load reads it, with the layout every shown
 // document has.
 struct Editor
@@ -57,7 +31,7 @@ struct Editor
     std::unique_ptr<QTextDocument> document;
 
     explicit Editor(int bytes)
-        : document(std::move(MemoDocument::read(memoBytes(bytes)).document))
+        : document(std::move(MemoDocument::read(LongMemo::rtf(bytes)).document))
     {
         document->documentLayout();
     }
@@ -107,7 +81,7 @@ void BM_Clone(benchmark::State &state)
 // encoded from it, and the live draft written (atomic replace, synced).
 void BM_WriterDraft(benchmark::State &state)
 {
-    const QByteArray memo = memoBytes(int(state.range(0)));
+    const QByteArray memo = LongMemo::rtf(int(state.range(0)));
     Editor editor(int(state.range(0)));
     DraftEditRecorder recorder(editor.document.get());
     DraftShadow shadow;
@@ -142,7 +116,7 @@ void BM_ShadowEncode(benchmark::State &state)
     Editor editor(int(state.range(0)));
     DraftEditRecorder recorder(editor.document.get());
     DraftShadow shadow;
-    shadow.rebase(memoBytes(int(state.range(0))));
+    shadow.rebase(LongMemo::rtf(int(state.range(0))));
     for (auto _ : state) {
         state.PauseTiming();
         typeAndDelete(editor.document.get());
@@ -165,7 +139,7 @@ void BM_WriteDraftFile(benchmark::State &state)
     }
     Draft draft;
     draft.title = QStringLiteral("memo");
-    draft.body = memoBytes(int(state.range(0)));
+    draft.body = LongMemo::rtf(int(state.range(0)));
     for (auto _ : state)
         folder.writeLive(draft);
 }

@@ -85,8 +85,12 @@ void DraftKeeper::watch(QTextDocument *document)
     m_document = document;
     if (!document)
         return;
-    m_recorder = std::make_unique<DraftEditRecorder>(document);
-    connect(m_recorder.get(), &DraftEditRecorder::edited, this, &DraftKeeper::edited);
+    // Without drafts nothing would ever take the recorded edits: they would pile up for the
+    // whole run, and every key would pay for copying its text and formats.
+    if (m_keeping) {
+        m_recorder = std::make_unique<DraftEditRecorder>(document);
+        connect(m_recorder.get(), &DraftEditRecorder::edited, this, &DraftKeeper::edited);
+    }
     connect(document, &QTextDocument::modificationChanged, this, [this](bool modified) {
         if (modified || !m_keeping)
             return;

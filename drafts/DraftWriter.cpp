@@ -4,6 +4,9 @@
 #include "drafts/DraftShadow.h"
 #include "platform/files/PlatformError.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -115,6 +118,10 @@ bool DraftWriter::touchesLive(const Task &task)
 
 void DraftWriter::run()
 {
+    // A long memo's draft keeps this thread busy for a good part of a second; where it shares
+    // the processors with the window's thread and other programs, the typing comes first. On
+    // Linux a thread's niceness is its own; failing to lower it changes nothing else.
+    ::setpriority(PRIO_PROCESS, ::gettid(), 10);
     m_shadow = std::make_unique<DraftShadow>();
     std::unique_lock lock(m_mutex);
     for (;;) {
