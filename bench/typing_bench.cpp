@@ -52,10 +52,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int megabyte = 1'000'000;
-// A steady typist: a key every 75 ms, for about twice the keeper's longest wait, so that
-// two live drafts are queued while the keys come (the quiet second never passes).
+// A steady typist: a key every 75 ms for ten seconds, while the keeper queues a live draft
+// every DraftKeeper::delayMs (the writer coalesces those it can't keep up with).
 constexpr int keyPeriodMs = 75;
-constexpr int measuredKeys = 2 * DraftKeeper::longestMs / keyPeriodMs + 20;
+constexpr int measuredKeys = 10'000 / keyPeriodMs + 20;
 // Keys typed before the measured ones: the editor has taken its first keys.
 constexpr int warmUpKeys = 10;
 // Longer than this from a key to its paint, and the run is broken rather than slow.

@@ -49,7 +49,7 @@ class DraftsSurviveKills(ProgramTest):
     def restore(self):
         p = self.program
         p.start()
-        p.answer(ASK_RESTORE, "はい")
+        p.answer(ASK_RESTORE, "はい(Y)")
         return p.editor_text()
 
     def test_killed_while_typing(self):
