@@ -47,8 +47,14 @@ class DraftsSurviveKills(ProgramTest):
         return typed, killed_at
 
     def restore(self):
+        """Starts the program again and answers はい; without a draft to restore there is no
+        question, and the editor shows the memo file."""
         p = self.program
         p.start()
+        try:
+            p.box(ASK_RESTORE, timeout=5)
+        except AssertionError:
+            return p.editor_text()
         p.answer(ASK_RESTORE, "はい(Y)")
         return p.editor_text()
 
