@@ -1,6 +1,7 @@
 #include "drafts/DraftFile.h"
 #include "drafts/DraftFolder.h"
 #include "platform/files/PlatformError.h"
+#include "tests/drafts/TemporaryStateHome.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,8 +38,7 @@ private slots:
     void linkAtTheFolderIsRefused();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_state;
-    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<TemporaryStateHome> m_home;
 };
 
 namespace {
@@ -83,15 +83,13 @@ QStringList everythingIn(const QString &folder)
 
 void TestDraftFolder::init()
 {
-    m_state = std::make_unique<QTemporaryDir>();
-    m_program = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_state->isValid() && m_program->isValid());
-    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
+    m_home = std::make_unique<TemporaryStateHome>();
+    QVERIFY(m_home->isValid());
 }
 
 void TestDraftFolder::cleanup()
 {
-    qunsetenv("XDG_STATE_HOME");
+    m_home.reset();
 }
 
 void TestDraftFolder::location_data()
@@ -109,41 +107,41 @@ void TestDraftFolder::location()
     QFETCH(QString, stateHome);
     QFETCH(bool, underStateHome);
     qputenv("XDG_STATE_HOME",
-            QFile::encodeName(stateHome == u"<tmp>"_s ? m_state->path() : stateHome));
+            QFile::encodeName(stateHome == u"<tmp>"_s ? m_home->statePath() : stateHome));
 
     // Not HOME, which su may leave pointing at another user's home: the user database's.
     const QByteArray home = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(m_program->path()));
+    qputenv("HOME", QFile::encodeName(m_home->programPath()));
     const auto restoreHome = qScopeGuard([&home] { qputenv("HOME", home); });
-    QString root = m_state->path();
+    QString root = m_home->statePath();
     if (!underStateHome) {
         const struct passwd *entry = ::getpwuid(::getuid());
         QVERIFY(entry);
         root = QFile::decodeName(entry->pw_dir) + u"/.local/state"_s;
     }
     QCOMPARE(DraftFolder::stateFolder(), root);
-    const QString a = DraftFolder::folderFor(m_program->path());
+    const QString a = DraftFolder::folderFor(m_home->programPath());
     QVERIFY2(a.startsWith(root + u"/pennroy/"_s), qPrintable(a));
     // Spelt another way, the same program folder has the same drafts.
-    QCOMPARE(DraftFolder::folderFor(m_program->path() + u"/."_s), a);
-    QCOMPARE(DraftFolder::folderFor(m_program->path() + u"/sub/.."_s), a);
+    QCOMPARE(DraftFolder::folderFor(m_home->programPath() + u"/."_s), a);
+    QCOMPARE(DraftFolder::folderFor(m_home->programPath() + u"/sub/.."_s), a);
     // Another program folder, even of the same name elsewhere, has its own.
     QTemporaryDir other;
-    QVERIFY(QDir(other.path()).mkdir(QFileInfo(m_program->path()).fileName()));
+    QVERIFY(QDir(other.path()).mkdir(QFileInfo(m_home->programPath()).fileName()));
     const QString b
-        = DraftFolder::folderFor(other.path() + u'/' + QFileInfo(m_program->path()).fileName());
+        = DraftFolder::folderFor(other.path() + u'/' + QFileInfo(m_home->programPath()).fileName());
     QVERIFY(b != a);
     QCOMPARE(QFileInfo(b).path(), QFileInfo(a).path());
 }
 
 void TestDraftFolder::modesAndNothingInTheProgramFolder()
 {
-    DraftFolder folder(m_program->path());
+    DraftFolder folder(m_home->programPath());
     QVERIFY(folder.claim());
     folder.writeLive(draftNamed(u"live"_s));
     folder.drop(draftNamed(u"dropped"_s));
 
-    QCOMPARE(modeOf(m_state->path() + u"/pennroy"_s), 0700);
+    QCOMPARE(modeOf(m_home->statePath() + u"/pennroy"_s), 0700);
     QCOMPARE(modeOf(folder.path()), 0700);
     QCOMPARE(modeOf(folder.path() + u"/dropped"_s), 0700);
     const QStringList files = everythingIn(folder.path());
@@ -152,18 +150,18 @@ void TestDraftFolder::modesAndNothingInTheProgramFolder()
         if (QFileInfo(path).isFile())
             QCOMPARE(modeOf(path), 0600);
     }
-    QCOMPARE(everythingIn(m_program->path()), QStringList());
+    QCOMPARE(everythingIn(m_home->programPath()), QStringList());
 }
 
 void TestDraftFolder::oneRunOwnsTheFolder()
 {
-    auto first = std::make_unique<DraftFolder>(m_program->path());
+    auto first = std::make_unique<DraftFolder>(m_home->programPath());
     QVERIFY(first->claim());
     QVERIFY(first->claim()); // again: still this run's
     first->writeLive(draftNamed(u"first's"_s));
 
     // A second run on the same program folder while the first runs.
-    DraftFolder second(m_program->path());
+    DraftFolder second(m_home->programPath());
     QVERIFY(!second.claim());
     QVERIFY(!second.leftBehind());
     second.writeLive(draftNamed(u"second's"_s));
@@ -181,7 +179,7 @@ void TestDraftFolder::oneRunOwnsTheFolder()
 
     // The first run ends cleanly; a new run finds nothing left behind.
     first.reset();
-    DraftFolder third(m_program->path());
+    DraftFolder third(m_home->programPath());
     QVERIFY(third.claim());
     QVERIFY(!third.leftBehind());
 }
@@ -203,7 +201,7 @@ void TestDraftFolder::leftBehind()
     QFETCH(bool, offered);
     {
         // A run that crashed: its live draft stays.
-        DraftFolder crashed(m_program->path());
+        DraftFolder crashed(m_home->programPath());
         QVERIFY(crashed.claim());
         if (!liveBytes.isEmpty()) {
             QFile live(crashed.path() + u"/live.draft"_s);
@@ -211,7 +209,7 @@ void TestDraftFolder::leftBehind()
             live.write(liveBytes);
         }
     }
-    DraftFolder next(m_program->path());
+    DraftFolder next(m_home->programPath());
     QVERIFY(next.claim());
     QCOMPARE(bool(next.leftBehind()), offered);
     // Whatever the user answers, the left-behind draft is kept among the dropped ones, and
@@ -229,7 +227,7 @@ void TestDraftFolder::leftBehind()
 
 void TestDraftFolder::droppedNewestFirst()
 {
-    DraftFolder folder(m_program->path());
+    DraftFolder folder(m_home->programPath());
     QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
     // The same millisecond twice: the order still holds.
     folder.setClock([&now] { return now; });
@@ -251,7 +249,7 @@ void TestDraftFolder::droppedNewestFirst()
 
 void TestDraftFolder::tornDroppedDraftsAreSkipped()
 {
-    DraftFolder folder(m_program->path());
+    DraftFolder folder(m_home->programPath());
     QVERIFY(folder.claim());
     folder.drop(draftNamed(u"good"_s));
     const QString torn = folder.drop(draftNamed(u"torn"_s));
@@ -283,7 +281,7 @@ void TestDraftFolder::retention()
     const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
     QDateTime clock = now.addDays(-40);
     {
-        DraftFolder folder(m_program->path());
+        DraftFolder folder(m_home->programPath());
         folder.setClock([&clock] { return clock; });
         QVERIFY(folder.claim());
         for (int i = 0; i < old; ++i) {
@@ -297,7 +295,7 @@ void TestDraftFolder::retention()
         }
     }
     // The next start, today, lets go of what is beyond both limits.
-    DraftFolder folder(m_program->path());
+    DraftFolder folder(m_home->programPath());
     folder.setClock([&now] { return now; });
     QVERIFY(folder.claim());
     const QStringList kept = titles(folder.dropped());
@@ -311,7 +309,7 @@ void TestDraftFolder::retention()
 
 void TestDraftFolder::failuresThrow()
 {
-    DraftFolder folder(m_program->path());
+    DraftFolder folder(m_home->programPath());
     QVERIFY(folder.claim());
     // A folder at the live name: the atomic replace can't rename over it.
     QVERIFY(QDir().mkpath(folder.path() + u"/live.draft/x"_s));
@@ -325,7 +323,7 @@ void TestDraftFolder::failuresThrow()
 
     // No state folder that can be made: no claim, and nothing throws.
     qputenv("XDG_STATE_HOME", QFile::encodeName(blocker.fileName()));
-    DraftFolder nowhere(m_program->path());
+    DraftFolder nowhere(m_home->programPath());
     QVERIFY(!nowhere.claim());
     nowhere.writeLive(draftNamed(u"c"_s));
     QCOMPARE(nowhere.dropped().size(), 0);
@@ -335,10 +333,10 @@ void TestDraftFolder::linkAtTheFolderIsRefused()
 {
     // Whatever a link there leads to, drafts don't go through it.
     QTemporaryDir elsewhere;
-    const QString path = DraftFolder::folderFor(m_program->path());
+    const QString path = DraftFolder::folderFor(m_home->programPath());
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     QVERIFY(QFile::link(elsewhere.path(), path));
-    DraftFolder folder(m_program->path());
+    DraftFolder folder(m_home->programPath());
     QVERIFY(!folder.claim());
     folder.writeLive(draftNamed(u"a"_s));
     QCOMPARE(everythingIn(elsewhere.path()), QStringList());

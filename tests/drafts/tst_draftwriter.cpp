@@ -5,6 +5,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/richedit/MemoDocument.h"
 #include "platform/richedit/RtfWriter.h"
+#include "tests/drafts/TemporaryStateHome.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -29,8 +30,7 @@ private slots:
     void unclaimedFolderKeepsNothing();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_state;
-    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<TemporaryStateHome> m_home;
 };
 
 namespace {
@@ -64,20 +64,18 @@ QStringList droppedTitles(const DraftFolder &folder)
 
 void TestDraftWriter::init()
 {
-    m_state = std::make_unique<QTemporaryDir>();
-    m_program = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_state->isValid() && m_program->isValid());
-    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
+    m_home = std::make_unique<TemporaryStateHome>();
+    QVERIFY(m_home->isValid());
 }
 
 void TestDraftWriter::cleanup()
 {
-    qunsetenv("XDG_STATE_HOME");
+    m_home.reset();
 }
 
 void TestDraftWriter::tasksRunInOrder()
 {
-    DraftFolder folder(m_program->path());
+    DraftFolder folder(m_home->programPath());
     QVERIFY(folder.claim());
     DraftWriter writer(folder);
     // Live writes one after another are coalesced, but never across a drop: each dropped
@@ -108,7 +106,7 @@ void TestDraftWriter::tasksRunInOrder()
 
 void TestDraftWriter::liveDraftFromTheShadow()
 {
-    DraftFolder folder(m_program->path());
+    DraftFolder folder(m_home->programPath());
     QVERIFY(folder.claim());
     DraftWriter writer(folder);
 
@@ -148,7 +146,7 @@ void TestDraftWriter::liveDraftFromTheShadow()
 
 void TestDraftWriter::failureIsToldOnce()
 {
-    DraftFolder folder(m_program->path());
+    DraftFolder folder(m_home->programPath());
     QVERIFY(folder.claim());
     DraftWriter writer(folder);
     QSignalSpy failed(&writer, &DraftWriter::writeFailed);
@@ -176,11 +174,11 @@ void TestDraftWriter::failureIsToldOnce()
 
 void TestDraftWriter::unclaimedFolderKeepsNothing()
 {
-    DraftFolder owner(m_program->path());
+    DraftFolder owner(m_home->programPath());
     QVERIFY(owner.claim());
     owner.writeLive(draftNamed(u"owner's"_s));
 
-    DraftFolder second(m_program->path());
+    DraftFolder second(m_home->programPath());
     QVERIFY(!second.claim());
     DraftWriter writer(second);
     writer.writeLive(draftNamed(u"second's"_s));
