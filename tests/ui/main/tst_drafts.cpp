@@ -272,12 +272,20 @@ void TestDrafts::droppedChangesReopen()
     QVERIFY(window && window->isVisible());
     QVERIFY(window->List->count() >= 1);
     QVERIFY(window->List->item(0)->text().contains(u"a  body of a unsaved"_s));
+    // What 開く replaces is asked about first, and what it drops is kept in turn.
     const bool unsavedHere = w->RichEdit1->modified();
     if (unsavedHere)
         p.windows.dialogs.expect(Kind::Question, askSave, DialogButton::Cancel);
+    const QByteArray replaced = bodyOf(w);
+    const bool replacedUnsaved = w->RichEdit1->document()->isModified();
+    const qsizetype droppedBefore = w->drafts()->dropped().size();
     window->OpenButton->click();
     QVERIFY(p.windows.dialogs.verify());
     QCOMPARE(bodyOf(w), typed);
+    const QList<DroppedDraft> droppedAfter = w->drafts()->dropped();
+    QCOMPARE(droppedAfter.size(), droppedBefore + (replacedUnsaved ? 1 : 0));
+    if (replacedUnsaved)
+        QCOMPARE(droppedAfter.first().draft.body, replaced);
     QCOMPARE(w->Edit1->text(), u"a"_s);
     QVERIFY(w->RichEdit1->modified());
     // Reopening writes nothing to the memo folder.
