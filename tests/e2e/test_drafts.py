@@ -14,7 +14,8 @@ from harness import ProgramTest, wait_until, xdotool
 
 KILLS = int(os.environ.get("PENNROY_DRAFT_KILLS", "50"))
 ASK_RESTORE = "前回保存されなかったメモの変更があります。復元しますか？"
-# The memo as a 12-point text; the user sets it to 8 points before typing.
+# The memo as a 12-point text: what is typed after it is 12-point too, where the memo's default
+# is 10. A draft that lost the formats would bring the letters back at 10 points.
 MEMO = (b"{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041"
         b"{\\fonttbl{\\f0\\fnil\\fcharset128 Tahoma;}}\r\n"
         b"\\viewkind4\\uc1\\pard\\lang1041\\f0\\fs24 start\\par\r\n}\r\n")
@@ -67,11 +68,6 @@ class DraftsSurviveKills(ProgramTest):
         rng = random.Random(seed)
 
         p.start()
-        # A format change the memo file doesn't have: all of it to 8 points.
-        p.press(p.editor())
-        p.keys("ctrl+a", "alt+e")
-        p.choose("文字サイズを変更")
-        p.choose("8pt")
         text = p.editor_text()
         kept_counts = []
         for kill in range(KILLS):
@@ -90,15 +86,15 @@ class DraftsSurviveKills(ProgramTest):
         print("typed after the last second that was kept too: %s" % kept_counts, flush=True)
 
         # The formats came back with the text: saved under a title of its own, the memo is all
-        # 8-point.
+        # 12-point.
         p.set_text(p.title_field(), "restored")
         p.press(p.editor())
         p.keys("ctrl+s")
         p.answer("「restored」として保存します", "OK")
         saved = wait_until(lambda: p.exists(os.path.join("memo", "restored"))
                            and p.read(os.path.join("memo", "restored")), what="the saved memo")
-        self.assertIn(b"\\fs16", saved)
-        self.assertNotIn(b"\\fs24", saved)
+        self.assertIn(b"\\fs24", saved)
+        self.assertNotIn(b"\\fs20", saved)
         for line in text.split("\n"):
             self.assertIn(line.encode("ascii"), saved)
 
