@@ -86,6 +86,7 @@ void BM_WriterDraft(benchmark::State &state)
     DraftEditRecorder recorder(editor.document.get());
     DraftShadow shadow;
     shadow.rebase(memo);
+    benchmark::DoNotOptimize(shadow.document()); // read now, not in the first iteration
     QTemporaryDir stateHome;
     qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
     DraftFolder folder(stateHome.filePath(QStringLiteral("program")));
@@ -117,6 +118,7 @@ void BM_ShadowEncode(benchmark::State &state)
     DraftEditRecorder recorder(editor.document.get());
     DraftShadow shadow;
     shadow.rebase(LongMemo::rtf(int(state.range(0))));
+    benchmark::DoNotOptimize(shadow.document()); // read now, not in the first iteration
     for (auto _ : state) {
         state.PauseTiming();
         typeAndDelete(editor.document.get());

@@ -14,21 +14,32 @@ DraftShadow::DraftShadow()
 
 DraftShadow::~DraftShadow() = default;
 
-void DraftShadow::rebase(QByteArrayView memoBytes)
+void DraftShadow::rebase(const QByteArray &memoBytes)
 {
-    m_document = std::move(MemoDocument::read(memoBytes).document);
-    // Only replayed, never undone: no history to keep.
-    m_document->setUndoRedoEnabled(false);
+    m_memoBytes = memoBytes;
+    m_document.reset();
+}
+
+QTextDocument *DraftShadow::read() const
+{
+    if (!m_document) {
+        m_document = std::move(MemoDocument::read(m_memoBytes).document);
+        m_memoBytes.clear();
+        // Only replayed, never undone: no history to keep.
+        m_document->setUndoRedoEnabled(false);
+    }
+    return m_document.get();
 }
 
 void DraftShadow::apply(const DraftEdit &edit)
 {
-    const int content = m_document->characterCount() - 1;
+    QTextDocument *document = read();
+    const int content = document->characterCount() - 1;
     const int position = edit.replacesAll ? 0 : std::clamp(edit.position, 0, content);
     const int removed
         = edit.replacesAll ? content : std::clamp(edit.removed, 0, content - position);
 
-    QTextCursor cursor(m_document.get());
+    QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.setPosition(position);
     if (removed > 0) {
@@ -41,7 +52,7 @@ void DraftShadow::apply(const DraftEdit &edit)
         else if (!run.text.isEmpty())
             cursor.insertText(run.text, run.format);
     }
-    const QTextBlock first = m_document->begin();
+    const QTextBlock first = document->begin();
     if (first.charFormat() != edit.firstBlockCharFormat)
         QTextCursor(first).setBlockCharFormat(edit.firstBlockCharFormat);
     cursor.endEditBlock();
@@ -49,10 +60,10 @@ void DraftShadow::apply(const DraftEdit &edit)
 
 QByteArray DraftShadow::body() const
 {
-    return RtfWriter::write(m_document.get());
+    return RtfWriter::write(read());
 }
 
 QString DraftShadow::firstLine() const
 {
-    return m_document->begin().text();
+    return read()->begin().text();
 }

@@ -3,7 +3,6 @@
 #include "drafts/DraftEdit.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -24,14 +23,20 @@ public:
     DraftShadow &operator=(const DraftShadow &) = delete;
 
     // The memo as a load reads these bytes (MemoDocument::read); no bytes give an empty memo.
-    void rebase(QByteArrayView memoBytes);
+    // Read when first needed: most memos a user opens are never edited, and a long one costs
+    // a good part of a second to read and as much memory as the editor's own copy.
+    void rebase(const QByteArray &memoBytes);
     void apply(const DraftEdit &edit);
 
-    const QTextDocument *document() const { return m_document.get(); }
+    const QTextDocument *document() const { return read(); }
     // The memo as RTF, as a memo file holds it.
     QByteArray body() const;
     QString firstLine() const;
 
 private:
-    std::unique_ptr<QTextDocument> m_document;
+    QTextDocument *read() const;
+
+    // The bytes of the last rebase, until they are read.
+    mutable QByteArray m_memoBytes;
+    mutable std::unique_ptr<QTextDocument> m_document;
 };
