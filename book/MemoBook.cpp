@@ -128,6 +128,14 @@ void MemoBook::openedNew()
     m_open = {};
 }
 
+void MemoBook::openedDraftOf(const QString &title, const FileStamp &stamp)
+{
+    if (title.isEmpty())
+        openedNew();
+    else
+        opened(title, stamp);
+}
+
 // ---- Saving --------------------------------------------------------------------------------
 
 std::optional<QString> MemoBook::keepOtherVersion(const QString &title, bool overwriteConfirmed)

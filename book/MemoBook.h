@@ -78,6 +78,9 @@ public:
     void opened(const QString &title, const FileStamp &stamp);
     // The editor now holds a new memo, read from no memo file.
     void openedNew();
+    // The editor now holds a draft kept of a memo read from the title's file when it had that
+    // stamp (no title: of a new memo). A save still keeps a version written there since.
+    void openedDraftOf(const QString &title, const FileStamp &stamp);
 
     // ---- Saving
     // Before the editor's memo is written to the title's memo file: when that file holds a

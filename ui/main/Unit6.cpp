@@ -708,10 +708,7 @@ void TForm6::offerLeftBehindDraft()
         return; // kept among the dropped drafts
     const Draft &draft = left->draft;
     showDraft(draft);
-    if (draft.readFrom.isEmpty())
-        m_book.openedNew();
-    else
-        m_book.opened(draft.readFrom, draft.readStamp);
+    m_book.openedDraftOf(draft.readFrom, draft.readStamp);
     m_drafts->followUnsaved(RichEdit1->document(), draft.readFrom, draft.readStamp);
     // Selected without the switch: the editor keeps the restored changes.
     ListBox1->setItemIndex(m_book.indexOf(draft.title));
