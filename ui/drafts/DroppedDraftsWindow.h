@@ -2,15 +2,17 @@
 
 #include "drafts/DroppedDraft.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 
 class QListWidget;
 class QPushButton;
 
-// The changes commands have dropped, newest first, each with its time, title and first line:
-// 開く hands the chosen one to the main window, 閉じる closes. Owned by the main window, never
-// modal: the memo can be edited beside it.
+// The changes commands have dropped, newest first, each with its title, time, cause, size and
+// first line: 開く hands the chosen one to the main window, 削除 and すべて削除 ask it to delete
+// the chosen one or all, 閉じる closes. Owned by the main window, never modal: the memo can be
+// edited beside it.
 class DroppedDraftsWindow : public QDialog
 {
     Q_OBJECT
@@ -18,18 +20,28 @@ class DroppedDraftsWindow : public QDialog
 public:
     explicit DroppedDraftsWindow(QWidget *owner);
 
-    void showDrafts(const QList<DroppedDraft> &drafts);
+    // The list anew; the entry chosen before stays chosen while it is listed, else the one at
+    // its place.
+    void showDrafts(const QList<DroppedDraft> &drafts, const QDateTime &now);
     // The chosen draft's id; empty when none is chosen.
     QString chosenId() const;
 
     QListWidget *List = nullptr;
     QPushButton *OpenButton = nullptr;
+    QPushButton *RemoveButton = nullptr;
+    QPushButton *RemoveAllButton = nullptr;
     QPushButton *CloseButton = nullptr;
 
 signals:
-    // The user asked to open the chosen draft (開く, Return or a double click).
+    // The user asked to open the chosen draft (開く, Return or a double click), once per ask.
     void openChosen(const QString &id);
+    void removeChosen(const QString &id);
+    void removeAll();
 
 private:
     void openTheChosen();
+    void removeTheChosen();
+
+    // Set while a request is being handled: its questions are modal, a second one waits.
+    bool m_handling = false;
 };
