@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -524,6 +525,17 @@ void TestDraftFolder::listingReadsHeadersOnly()
     // An intact one opens whole.
     const QString intact = folder.drop(draftNamed(u"short"_s));
     QCOMPARE(folder.droppedDraft(intact).body, draftNamed(u"short"_s).body);
+
+    // One grown to 64 GiB behind its header (sparse): listed at once, as nothing past the
+    // header is read; a whole read would refuse it, or run out of memory.
+    QFile grown(folder.path() + u"/dropped/"_s + intact);
+    if (!grown.resize(qint64(64) << 30))
+        QSKIP("the file system here has no sparse files");
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(titles(folder.dropped()), (QStringList {u"short"_s, u"long"_s}));
+    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY_THROWS_EXCEPTION(PlatformError, folder.droppedDraft(intact));
 }
 
 namespace {
