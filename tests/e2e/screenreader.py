@@ -1,6 +1,7 @@
 """Orca, the screen reader, running beside the program: its speech is read from its debug log,
 with speech-dispatcher on a silent audio output. Everything it writes lives in a folder of its
-own, which stands in for its home."""
+own, which stands in for its home, and it runs beside any Orca the same user has running: a
+developer who uses one runs the tests too."""
 
 import os
 import shutil
@@ -9,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 import pyatspi
 
@@ -25,6 +27,16 @@ def line_buffered_open(file, mode="r", *args, **kwargs):
         return plain_open(file, mode, 1, encoding="utf-8")
     return plain_open(file, mode, *args, **kwargs)
 builtins.open = line_buffered_open
+# Orca refuses to start while the user runs another Orca, which it looks for with pgrep over all
+# of the user's processes. This one runs in a session of its own with a D-Bus session and an
+# accessibility bus of its own: only an Orca of its own session stands in its way.
+import subprocess
+plain_popen = subprocess.Popen
+def own_session_popen(command, *args, **kwargs):
+    if isinstance(command, str) and command.startswith("pgrep -u ") and command.endswith(" -x orca"):
+        command = "pgrep -s 0 -x orca"
+    return plain_popen(command, *args, **kwargs)
+subprocess.Popen = own_session_popen
 sys.argv = ["orca", "--debug-file=" + log, "--disable=braille", "--disable=main-window",
             "--disable=splash-window"]
 runpy.run_path("/usr/bin/orca", run_name="__main__")
@@ -33,11 +45,29 @@ runpy.run_path("/usr/bin/orca", run_name="__main__")
 SPEECH = " - SPEECH OUTPUT: "
 
 
+def orcas_of_this_user():
+    """The pids of the processes named orca that this user runs."""
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                           stdout=subprocess.PIPE, text=True, check=False).stdout
+    return {int(pid) for pid in found.split()}
+
+
+def start_decoy_orca(folder):
+    """A process named orca of this user that is not the test's Orca, as a developer's own
+    screen reader would be; the caller ends it."""
+    decoy = os.path.join(folder, "orca")
+    os.symlink(shutil.which("sleep"), decoy)
+    return subprocess.Popen([decoy, "600"], start_new_session=True)
+
+
 class ScreenReader:
-    def __init__(self):
+    def __init__(self, decoy=None):
+        """decoy: the pid of a process named orca that the test itself runs for this user."""
         self.home = tempfile.TemporaryDirectory(prefix="pennroy-orca-")
         self.log = os.path.join(self.home.name, "orca.log")
+        self.output = os.path.join(self.home.name, "orca.out")
         self.process = None
+        self.decoy = decoy
 
     def start(self):
         home = self.home.name
@@ -61,9 +91,12 @@ class ScreenReader:
                    XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                    XDG_CACHE_HOME=os.path.join(home, ".cache"))
         env.pop("QT_QPA_PLATFORM", None)
-        self.process = subprocess.Popen(["/usr/bin/python3", wrapper, self.log], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        start_new_session=True)
+        others = orcas_of_this_user() - {self.decoy}
+        with open(self.output, "wb") as output:
+            self.process = subprocess.Popen(["/usr/bin/python3", wrapper, self.log], env=env,
+                                            stdout=output, stderr=subprocess.STDOUT,
+                                            start_new_session=True)
+        self.others = others
         wait_until(self.on_the_bus, timeout=30, what="Orca on the accessibility bus")
         # Orca has loaded its scripts once it writes speech; give it its first words.
         wait_until(lambda: os.path.exists(self.log) and os.path.getsize(self.log) > 0,
@@ -72,7 +105,15 @@ class ScreenReader:
 
     def on_the_bus(self):
         if self.process.poll() is not None:
-            raise AssertionError("Orca ended at start with %d" % self.process.returncode)
+            with open(self.output, encoding="utf-8", errors="replace") as f:
+                said = f.read().strip()
+            if self.others:
+                # Another Orca of the user's own, not the test's, and this Orca would not run
+                # beside it after all: nothing about the program can be learnt here.
+                raise unittest.SkipTest("Orca did not start beside the user's Orca (pids %s): %s"
+                                        % (sorted(self.others), said))
+            raise AssertionError("Orca ended at start with %d: %s"
+                                 % (self.process.returncode, said))
         return any(name(app).lower() == "orca" for app in children(pyatspi.Registry.getDesktop(0)))
 
     def mark(self):

@@ -3,10 +3,11 @@ title (where Qt's own accessible text hangs), a question box, moves in the memo 
 step checks what Orca speaks, read from its debug log."""
 
 import os
+import tempfile
 import unittest
 
 from harness import ProgramTest, name, rich_edit_rtf, text_of, wait_until
-from screenreader import ScreenReader
+from screenreader import ScreenReader, start_decoy_orca
 
 TITLES = ["買い物", "メモ"]
 LIST_BYTES = "".join(t + "\r\n" for t in TITLES).encode("cp932")
@@ -15,7 +16,13 @@ LIST_BYTES = "".join(t + "\r\n" for t in TITLES).encode("cp932")
 class UnderOrca(ProgramTest):
     def setUp(self):
         super().setUp()
-        self.reader = ScreenReader()
+        # The user runs an Orca of their own all along: the test's Orca runs beside it.
+        decoy_folder = tempfile.TemporaryDirectory(prefix="pennroy-decoy-")
+        self.addCleanup(decoy_folder.cleanup)
+        decoy = start_decoy_orca(decoy_folder.name)
+        self.addCleanup(decoy.wait)
+        self.addCleanup(decoy.kill)
+        self.reader = ScreenReader(decoy=decoy.pid)
         self.addCleanup(self.reader.stop)
         self.reader.start()
         p = self.program

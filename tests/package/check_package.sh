@@ -111,6 +111,16 @@ wait_for() { # <folder>
     done
     [ -d "$1" ]
 }
+# The guard listens once a socket stands in the runtime folder: the memo folder is made before
+# it, by the start-up's reads.
+wait_for_guard() {
+    tries=0
+    while [ -z "$(find "$work/runtime" -maxdepth 1 -type s)" ] && [ $tries -lt 200 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    [ -n "$(find "$work/runtime" -maxdepth 1 -type s)" ]
+}
 pids=
 trap 'kill $pids 2>/dev/null' EXIT
 start "" "$work/first.log"
@@ -120,6 +130,7 @@ wait_for "$data/memo" || fail "the program made no memo folder in $data"
 [ "$(stat -c %a "$data" 2>/dev/null)" = 700 ] || fail "$data is not private"
 [ "$(stat -c %a "$data/memo" 2>/dev/null)" = 700 ] || fail "$data/memo is not private"
 [ "$(find "$root" | sort)" = "$before" ] || fail "the program wrote beside itself"
+wait_for_guard || fail "the first start set up no guard in its runtime folder"
 # A second start for the same data folder hands over and ends.
 start "" "$work/second.log"
 second=$started
