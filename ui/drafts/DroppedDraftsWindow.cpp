@@ -5,6 +5,7 @@
 #include "ui/drafts/DraftDescriptions.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -52,6 +53,8 @@ DroppedDraftsWindow::DroppedDraftsWindow(QWidget *owner)
         emit removeAll();
     });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
+    // Delete in the list asks to delete the chosen entry, as 削除 does.
+    List->installEventFilter(this);
 }
 
 void DroppedDraftsWindow::showDrafts(const QList<DroppedDraft> &drafts, const QDateTime &now)
@@ -79,6 +82,18 @@ void DroppedDraftsWindow::showDrafts(const QList<DroppedDraft> &drafts, const QD
     RemoveButton->setEnabled(!drafts.isEmpty());
     RemoveAllButton->setEnabled(!drafts.isEmpty());
     List->setFocus();
+}
+
+bool DroppedDraftsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == List && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            removeTheChosen();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString DroppedDraftsWindow::chosenId() const

@@ -10,9 +10,9 @@ class QListWidget;
 class QPushButton;
 
 // The changes commands have dropped, newest first, each with its title, time, cause, size and
-// first line: 開く hands the chosen one to the main window, 削除 and すべて削除 ask it to delete
-// the chosen one or all, 閉じる closes. Owned by the main window, never modal: the memo can be
-// edited beside it.
+// first line: 開く hands the chosen one to the main window, 削除 (or Delete in the list) and
+// すべて削除 ask it to delete the chosen one or all, 閉じる closes. Owned by the main window, never
+// modal: the memo can be edited beside it.
 class DroppedDraftsWindow : public QDialog
 {
     Q_OBJECT
@@ -37,6 +37,9 @@ signals:
     void openChosen(const QString &id);
     void removeChosen(const QString &id);
     void removeAll();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void openTheChosen();

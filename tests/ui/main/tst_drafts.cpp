@@ -557,19 +557,23 @@ void TestDrafts::hugeLiveDraftAtStart()
 void TestDrafts::removeInTheWindow_data()
 {
     QTest::addColumn<bool>("all");
+    QTest::addColumn<bool>("byKey"); // Delete in the list rather than the button
     QTest::addColumn<DialogButton>("answer");
     QTest::addColumn<QStringList>("left"); // the entries' titles after, newest first
 
-    QTest::newRow("削除, はい") << false << DialogButton::Yes << QStringList {u"one"_s};
-    QTest::newRow("削除, いいえ") << false << DialogButton::No << QStringList {u"two"_s, u"one"_s};
-    QTest::newRow("すべて削除, はい") << true << DialogButton::Yes << QStringList {};
+    QTest::newRow("削除, はい") << false << false << DialogButton::Yes << QStringList {u"one"_s};
+    QTest::newRow("削除, いいえ") << false << false << DialogButton::No
+                                  << QStringList {u"two"_s, u"one"_s};
+    QTest::newRow("Delete, はい") << false << true << DialogButton::Yes << QStringList {u"one"_s};
+    QTest::newRow("すべて削除, はい") << true << false << DialogButton::Yes << QStringList {};
     QTest::newRow("すべて削除, いいえ")
-        << true << DialogButton::No << QStringList {u"two"_s, u"one"_s};
+        << true << false << DialogButton::No << QStringList {u"two"_s, u"one"_s};
 }
 
 void TestDrafts::removeInTheWindow()
 {
     QFETCH(bool, all);
+    QFETCH(bool, byKey);
     QFETCH(DialogButton, answer);
     QFETCH(QStringList, left);
 
@@ -588,7 +592,13 @@ void TestDrafts::removeInTheWindow()
         all ? u"破棄した変更をすべて削除します。元に戻せません。よろしいですか？"_s
             : u"選んだ変更を削除します。元に戻せません。よろしいですか？"_s,
         answer);
-    (all ? window->RemoveAllButton : window->RemoveButton)->click();
+    if (byKey) {
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->List->setFocus();
+        QTest::keyClick(window->List, Qt::Key_Delete);
+    } else {
+        (all ? window->RemoveAllButton : window->RemoveButton)->click();
+    }
     QVERIFY(p.windows.dialogs.verify());
 
     QStringList titles;

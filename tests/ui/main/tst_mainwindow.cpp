@@ -218,8 +218,13 @@ const QHash<QString, Effect> &effects()
               QVERIFY(w.main()->DroppedDrafts->isVisible());
               QCOMPARE(w.main()->DroppedDrafts->parentWidget(), w.main());
               QCOMPARE(w.main()->DroppedDrafts->windowTitle(), u"破棄した変更"_s);
-              QCOMPARE(w.main()->DroppedDrafts->List->count(), 0);
+              // The list says so itself, where a screen reader is when it opens.
+              QCOMPARE(w.main()->DroppedDrafts->List->count(), 1);
+              QCOMPARE(w.main()->DroppedDrafts->List->item(0)->text(),
+                       u"破棄した変更はありません"_s);
+              QVERIFY(w.main()->DroppedDrafts->chosenId().isEmpty());
               QVERIFY(!w.main()->DroppedDrafts->OpenButton->isEnabled());
+              QVERIFY(!w.main()->DroppedDrafts->RemoveButton->isEnabled());
           }}},
         // Nothing runs: no box, nothing changes.
         {u"none"_s,
@@ -383,9 +388,9 @@ void TestMainWindow::controlsStayWhenResized()
     QList<QRect> before;
     const QList<QWidget *> controls
         = w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    // The nine buttons, the label, the title field, the editor, the list and the hidden
-    // notice that drafts aren't kept.
-    QCOMPARE(controls.size(), 14);
+    // The nine buttons, the label, the title field, the editor, the list, the hidden notice
+    // that drafts aren't kept and the hidden status of a restored draft in its place.
+    QCOMPARE(controls.size(), 15);
     for (QWidget *control : controls)
         before.append(control->geometry());
 
