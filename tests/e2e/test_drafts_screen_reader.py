@@ -46,6 +46,34 @@ class DroppedChangesUnderOrca(ProgramTest):
         print("%s: %r" % (" ".join(keys), spoken), flush=True)
         return spoken
 
+    def open_dropped(self, speaks):
+        """ファイル → 破棄した変更, through the menu item's action on the accessibility bus (as a
+        screen reader's own menu list does it: under Orca here, xdotool's Alt+F never reaches
+        the menu bar). Returns what Orca spoke as the window took the keyboard."""
+        p = self.program
+        item = wait_until(lambda: next((n for n in walk(p.main_window())
+                                        if role(n) == "menu item"
+                                        and name(n).startswith(DROPPED)), None),
+                          what="the menu item 破棄した変更")
+        since = self.reader.mark()
+        item.queryAction().doAction(0)
+        try:
+            spoken = self.reader.wait_for_speech(since, speaks)
+        except AssertionError:
+            for w in p.windows():
+                print("window %r %s showing=%s" % (name(w), role(w), showing(w)), flush=True)
+                for n in walk(w):
+                    if role(n) in ("list", "list item") or p.focused(n):
+                        print("   %s %r focused=%s" % (role(n), name(n), p.focused(n)), flush=True)
+            raise
+        print("破棄した変更: %r" % spoken, flush=True)
+        return spoken
+
+    def log_since(self, since):
+        with open(self.reader.log, "rb") as f:
+            f.seek(since)
+            return f.read().decode("utf-8", "replace")
+
     def dropped_window(self):
         return wait_until(lambda: next((w for w in self.program.windows()
                                         if name(w) == DROPPED and showing(w)), None),
@@ -77,11 +105,13 @@ class DroppedChangesUnderOrca(ProgramTest):
         p.start()
         spoken = reader.wait_for_speech(since, "復元しますか")
         print("question: %r" % spoken, flush=True)
-        self.assertTrue(any("「買い物」" in u for u in spoken), spoken)
+        # The second line goes on in the log's next line, in the same utterance.
+        wait_until(lambda: "「買い物」 今日" in self.log_since(since),
+                   what="Orca to speak the title and time (log: %r)" % self.log_since(since))
         p.answer(ASK_RESTORE, "いいえ(N)")
 
         # One entry: read as the list takes the keyboard.
-        spoken = self.step("alt+f", "d", speaks="異常終了")
+        spoken = self.open_dropped(speaks="異常終了")
         self.assertTrue(any("買い物" in u and "異常終了" in u for u in spoken), spoken)
         self.assertEqual(len(self.entries()), 1)
         p.keys("Escape")
@@ -98,7 +128,7 @@ class DroppedChangesUnderOrca(ProgramTest):
             p.answer(ASK_SAVE_CURRENT, "キャンセル")
 
         # Three entries: the newest read on opening, each other one as the keys reach it.
-        spoken = self.step("alt+f", "d", speaks="(無題)")
+        spoken = self.open_dropped(speaks="(無題)")
         self.assertTrue(any("新規作成" in u for u in spoken), spoken)
         self.assertEqual(len(self.entries()), 3)
         self.step("Down", speaks="買い物")

@@ -4,11 +4,13 @@
 #include "ui/WindowFont.h"
 #include "ui/drafts/DraftDescriptions.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
 
 DroppedDraftsWindow::DroppedDraftsWindow(QWidget *owner)
@@ -59,8 +61,10 @@ DroppedDraftsWindow::DroppedDraftsWindow(QWidget *owner)
 
 void DroppedDraftsWindow::showDrafts(const QList<DroppedDraft> &drafts, const QDateTime &now)
 {
-    const QString chosen = chosenId();
-    const int row = List->currentRow();
+    // Opened anew, the newest entry is chosen; shown again while open (after a removal), the
+    // choice stays where it was.
+    const QString chosen = isVisible() ? chosenId() : QString();
+    const int row = isVisible() ? List->currentRow() : 0;
     List->clear();
     int chosenRow = -1;
     for (const DroppedDraft &dropped : drafts) {
@@ -82,6 +86,25 @@ void DroppedDraftsWindow::showDrafts(const QList<DroppedDraft> &drafts, const QD
     RemoveButton->setEnabled(!drafts.isEmpty());
     RemoveAllButton->setEnabled(!drafts.isEmpty());
     List->setFocus();
+}
+
+void DroppedDraftsWindow::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // A screen reader takes the window's activation first and reads the focus after it; the
+    // list's focus came with the activation itself, too early to be read. Told again once the
+    // window is active, the chosen entry is read as the window opens, one entry included.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QTimer::singleShot(150, this, &DroppedDraftsWindow::announceChosen);
+}
+
+void DroppedDraftsWindow::announceChosen()
+{
+    if (!isActiveWindow() || !List->hasFocus() || List->currentRow() < 0)
+        return;
+    QAccessibleEvent focus(List, QAccessible::Focus);
+    focus.setChild(List->currentRow());
+    QAccessible::updateAccessibility(&focus);
 }
 
 bool DroppedDraftsWindow::eventFilter(QObject *watched, QEvent *event)

@@ -20,8 +20,8 @@ class DroppedDraftsWindow : public QDialog
 public:
     explicit DroppedDraftsWindow(QWidget *owner);
 
-    // The list anew; the entry chosen before stays chosen while it is listed, else the one at
-    // its place.
+    // The list anew. While the window is open the entry chosen before stays chosen while it is
+    // listed, else the one at its place; opening it chooses the newest.
     void showDrafts(const QList<DroppedDraft> &drafts, const QDateTime &now);
     // The chosen draft's id; empty when none is chosen.
     QString chosenId() const;
@@ -39,11 +39,14 @@ signals:
     void removeAll();
 
 protected:
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void openTheChosen();
     void removeTheChosen();
+    // The chosen entry told to a screen reader as the one with the focus.
+    void announceChosen();
 
     // Set while a request is being handled: its questions are modal, a second one waits.
     bool m_handling = false;
