@@ -31,7 +31,7 @@ QAccessibleInterface *create(const QString &className, QObject *object)
             return new QAccessibleWidget(box, QAccessible::AlertMessage);
     } else if (className == QLatin1StringView("AlertLabel")) {
         if (auto *label = qobject_cast<AlertLabel *>(object))
-            return new QAccessibleWidget(label, QAccessible::AlertMessage);
+            return new QAccessibleWidget(label, QAccessible::Notification);
     }
     return nullptr;
 }

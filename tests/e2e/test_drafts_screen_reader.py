@@ -151,6 +151,24 @@ class DroppedChangesUnderOrca(ProgramTest):
         self.assertFalse(any(ASK_SAVE_CURRENT in u or "保存しますか" in u
                              for u in reader.speech(since)))
 
+    def test_notice_is_announced_once(self):
+        # The state folder can't be made: drafts can't be kept, which the window says, and a
+        # screen reader hears once, without a box.
+        p = self.program
+        with open(os.path.join(p.state.name, "pennroy"), "wb"):
+            pass
+        since = self.reader.mark()
+        p.start()
+        try:
+            self.reader.wait_for_speech(since, "変更の控えを保存できません")
+        finally:
+            print("notice: %r" % self.reader.speech(since), flush=True)
+        time.sleep(3)
+        spoken = self.reader.speech(since)
+        print("notice: %r" % spoken, flush=True)
+        self.assertEqual(sum("変更の控えを保存できません" in u for u in spoken), 1, spoken)
+        self.assertFalse(any(role(w) == "alert" and showing(w) for w in p.windows()))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -721,6 +721,14 @@ void TForm6::showEvent(QShowEvent *event)
     if (!m_offeredDraft) {
         m_offeredDraft = true;
         QTimer::singleShot(0, this, guarded(&TForm6::offerLeftBehindDraft));
+        // A notice shown while the window was built appeared before a screen reader knew the
+        // window: shown anew once the window is up, it is announced then.
+        QTimer::singleShot(noticeAnnounceDelayMs, this, [this] {
+            if (!DraftsNotice->isVisible())
+                return;
+            DraftsNotice->hide();
+            DraftsNotice->show();
+        });
     }
 }
 

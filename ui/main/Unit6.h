@@ -271,6 +271,9 @@ private:
     QPointer<QTextDocument> m_settledDocument;
     int m_settledRevision = -1;
     MemoBook m_book;
+    // How long after the window is first shown a notice shown before is told again: time for
+    // a screen reader to take the new window in.
+    static constexpr int noticeAnnounceDelayMs = 500;
     DraftKeeper *m_drafts = nullptr;
     bool m_offeredDraft = false;
     QList<QAction *> m_shortcutActions;

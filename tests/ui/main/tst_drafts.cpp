@@ -395,10 +395,10 @@ void TestDrafts::stateFolderUnusable()
     TForm6 *w = p.main();
     QTRY_VERIFY(w->DraftsNotice->isVisible());
     QCOMPARE(w->DraftsNotice->text(), u"変更の控えを保存できません"_s);
-    // An alert to a screen reader, which announces it as it appears; no box.
+    // A notification to a screen reader, which announces it as it appears; no box.
     QAccessibleInterface *notice = QAccessible::queryAccessibleInterface(w->DraftsNotice);
     QVERIFY(notice);
-    QCOMPARE(notice->role(), QAccessible::AlertMessage);
+    QCOMPARE(notice->role(), QAccessible::Notification);
     QCOMPARE(notice->text(QAccessible::Name), u"変更の控えを保存できません"_s);
     QCOMPARE(p.windows.dialogs.shown().size(), 0);
     p.type(u" typed"_s);
