@@ -80,8 +80,7 @@ StartUpReader::ListRead StartUpReader::readList(const QString &programDirectory,
         try {
             read.list
                 = ListFile::read(programFolder, QStringLiteral("list"), [&](const QString &first) {
-                      // A title that can't name a memo file is left to
-                      // the read when asked for.
+                      // A title naming no memo file is read when asked for.
                       if (FileSystem::directoryExists(memoFolder) && MemoTitle::canNameFile(first))
                           nameMemo(first);
                   });

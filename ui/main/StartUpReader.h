@@ -17,9 +17,9 @@ class QThread;
 // their own as soon as the program starts, so that the disk and the parsing overlap setting
 // up Qt and building the window. The memo is read as soon as the list's first line names it,
 // beside the parse of the rest of the list. Each answer is what reading the file then and
-// there gives and is given once; a read the threads did not do (another path, no list file or
-// no memo folder when they looked, a list file they could not read) is done when it is asked
-// for, so that its failure is reported as any other.
+// there gives and is given once; a read the threads did not do (another folder or title, no list
+// file or no memo folder when they looked, a list file they could not read) is done when it is
+// asked for, so that its failure is reported as any other.
 class StartUpReader
 {
 public:
