@@ -11,6 +11,8 @@
 #include "platform/widgets/ListBox.h"
 #include "search/MemoText.h"
 #include "search/SearchPrimitives.h"
+#include "store/MemoFolder.h"
+#include "store/StorageLocations.h"
 #include "ui/main/Unit6.h"
 #include "ui/search/Unit7.h"
 
@@ -118,11 +120,13 @@ void BM_SearchWindowWalk(benchmark::State &state)
 void BM_ReadDecodeScanLoop(benchmark::State &state)
 {
     Program &p = program();
-    const MemoBook &book = p.main->book();
+    const QString programFolder = p.main->book().programFolder();
     for (auto _ : state) {
+        // The memo folder opened once for the whole loop: the least any reader of it does.
+        const FolderHandle memoFolder = StorageLocations::openMemoFolder(programFolder);
         int found = -1;
         for (int k = 0; k < p.folder.titles().size() && found < 0; ++k) {
-            const QByteArray bytes = book.readMemo(p.folder.titles()[k]);
+            const QByteArray bytes = MemoFolder::readMemo(memoFolder, p.folder.titles()[k]);
             int i = 0, counter = 0;
             CountOccurrences(needle, MemoText::collapsedText(bytes), i, counter);
             if (counter > 0)
