@@ -402,7 +402,7 @@ void TForm6::FormCreate()
     m_book.makeMemoFolder();
     if (!m_book.hasListFile())
         return;
-    m_book.takeListFile(m_startUpReader->list(m_book.listFilePath()));
+    m_book.takeListFile(m_startUpReader->list(listdir));
     ListBox1->setEntries(m_book.titles());
 
     ListBox1->setItemIndex(0);
@@ -410,7 +410,7 @@ void TForm6::FormCreate()
         const QString title = ListBox1->entry(ListBox1->itemIndex());
         FileStamp stamp;
         QByteArray bytes;
-        MemoDocument memo = m_startUpReader->memo(m_book.memoPathToRead(title), &stamp, &bytes);
+        MemoDocument memo = m_startUpReader->memo(listdir, title, &stamp, &bytes);
         showMemo(title, std::move(memo), stamp, bytes);
     }
     RichEdit1->setModified(false);
