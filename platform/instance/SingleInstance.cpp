@@ -70,7 +70,7 @@ QByteArray cacheFolder()
 }
 
 // The runtime folder opened through PrivateFolder's checks, with the path it was found at;
-// -1 when there is none.
+// -1 when there is none, with the path of the last folder tried, if any.
 int openRuntimeFolder(QString *path)
 {
     // A link at XDG_RUNTIME_DIR itself is followed: the system sets it, not another user.
@@ -92,12 +92,9 @@ int openRuntimeFolder(QString *path)
     const QByteArray cache = cacheFolder();
     if (!cache.startsWith('/'))
         return -1;
-    const QString own = QFile::decodeName(cache + "/pennroy");
-    FileSystem::createDirectories(own);
-    const int fd = PrivateFolder::open(own);
-    if (fd >= 0)
-        *path = own;
-    return fd;
+    *path = QFile::decodeName(cache + "/pennroy");
+    FileSystem::createDirectories(*path);
+    return PrivateFolder::open(*path);
 }
 
 QByteArray socketName(const QString &programFolder)
@@ -188,8 +185,9 @@ QString SingleInstance::runtimeFolder()
 {
     QString path;
     const int fd = openRuntimeFolder(&path);
-    if (fd >= 0)
-        ::close(fd);
+    if (fd < 0)
+        return {};
+    ::close(fd);
     return path;
 }
 
@@ -216,10 +214,11 @@ SingleInstance::Outcome SingleInstance::start(const QByteArray &activationToken)
         ::close(m_folderFd);
     m_folderFd = openRuntimeFolder(&folder);
     if (m_folderFd < 0)
-        return unguarded(QStringLiteral("no private folder for its socket: XDG_RUNTIME_DIR and "
-                                        "the cache folder's pennroy are missing, not the "
-                                        "user's own with mode 0700, or below a folder others "
-                                        "can write"));
+        return unguarded(QStringLiteral("no private folder for its socket: neither "
+                                        "XDG_RUNTIME_DIR nor ")
+                         + (folder.isEmpty() ? QStringLiteral("the cache folder") : folder)
+                         + QStringLiteral(" is the user's own with mode 0700, below folders "
+                                          "only root or the user can write"));
     m_name = socketName(m_programFolder);
     m_address = addressIn(m_folderFd, folder, m_name);
     const QString where = folder + u'/' + QFile::decodeName(m_name);
