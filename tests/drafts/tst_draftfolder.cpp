@@ -347,8 +347,9 @@ void TestDraftFolder::linkAtTheFolderIsRefused()
 
 void TestDraftFolder::stateFolderOthersCouldSwap_data()
 {
-    // XDG_STATE_HOME is <tmp>/<above>/state; what <above> is, and whether drafts are kept.
-    QTest::addColumn<QString>("above"); // "missing" (made by the claim), a mode, or "nobody's"
+    // XDG_STATE_HOME is <tmp>/<above>/deeper/state; what <above> is ("missing", made by the
+    // claim; a mode; "nobody's"; a link to a folder of a mode), and whether drafts are kept.
+    QTest::addColumn<QString>("above");
     QTest::addColumn<bool>("kept");
 
     QTest::newRow("missing, umask 000: every folder made 0700") << u"missing"_s << true;
@@ -357,6 +358,9 @@ void TestDraftFolder::stateFolderOthersCouldSwap_data()
     QTest::newRow("open to all → refused") << u"0777"_s << false;
     QTest::newRow("open to its group → refused") << u"0770"_s << false;
     QTest::newRow("another user's → refused") << u"nobody's"_s << false;
+    // A link on the way is followed, as /home may be one: what counts is where it leads.
+    QTest::newRow("a link to a folder of the user's 0755") << u"link to 0755"_s << true;
+    QTest::newRow("a link to a folder open to all → refused") << u"link to 0777"_s << false;
 }
 
 // Drafts hold what is typed: where another user could swap the drafts folder, or one above
@@ -369,7 +373,14 @@ void TestDraftFolder::stateFolderOthersCouldSwap()
         QSKIP("needs root to give a folder to another user");
     const QString shared = m_home->statePath() + u"/shared"_s;
     const QString state = shared + u"/deeper/state"_s;
-    if (above != u"missing"_s) {
+    QTemporaryDir elsewhere;
+    if (above.startsWith(u"link to "_s)) {
+        QVERIFY(QFile::link(elsewhere.path(), shared));
+        above = above.mid(8);
+        QVERIFY(::chmod(QFile::encodeName(elsewhere.path()).constData(),
+                        mode_t(above.toInt(nullptr, 8)))
+                == 0);
+    } else if (above != u"missing"_s) {
         QVERIFY(QDir().mkdir(shared));
         QVERIFY(::chmod(QFile::encodeName(shared).constData(),
                         above == u"nobody's"_s ? 0755 : mode_t(above.toInt(nullptr, 8)))
