@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QList>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -15,6 +14,8 @@ namespace {
 
 constexpr int walkFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// A folder on the way: root's or the user's, and written by no one else, or sticky: there
+// others may add names but can't rename or remove the entry below, which is checked in turn.
 bool isSafeAbove(const struct stat &status)
 {
     if (!S_ISDIR(status.st_mode))
