@@ -3,6 +3,7 @@
 #include "drafts/DraftFile.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
+#include "platform/files/PrivateFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -120,10 +121,21 @@ bool DraftFolder::claim()
 {
     if (m_lockFd >= 0)
         return true;
-    if (m_path.isEmpty() || !FileSystem::createDirectories(m_path) || !isOwnFolder(m_path))
+    if (m_path.isEmpty() || !FileSystem::createDirectories(m_path))
         return false;
     // Made by this program, but maybe by an older build or with another umask.
-    ::chmod(QFile::encodeName(m_path).constData(), 0700);
+    const int own = ::open(QFile::encodeName(m_path).constData(),
+                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (own >= 0) {
+        struct stat status;
+        if (::fstat(own, &status) == 0 && status.st_uid == ::getuid())
+            ::fchmod(own, 0700);
+        ::close(own);
+    }
+    // Not where another user could swap a folder on the way for one of theirs and read what
+    // is typed.
+    if (!PrivateFolder::isPrivate(m_path))
+        return false;
 
     const QByteArray lockPath = QFile::encodeName(m_path + u'/' + lockName);
     const int fd = ::open(lockPath.constData(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -138,10 +138,16 @@ void TForm6::createControls()
     Button6 = button(UiTexts::copySelection(), 403, &TForm6::Button6Click);
     Button3 = button(UiTexts::exit(), 457, &TForm6::Button3Click);
 
-    DraftsNotice = new QLabel(UiTexts::draftsNotKept(), client);
-    place(DraftsNotice, 534, 432, 188, 21);
-    DraftsNotice->setAccessibleName(UiTexts::draftsNotKept());
-    DraftsNotice->hide();
+    // Notices in the gaps between the button groups, hidden until there is something to say.
+    auto notice = [&](const QString &text, int top) {
+        auto *label = new QLabel(text, client);
+        place(label, 534, top, 188, 21);
+        label->setAccessibleName(text);
+        label->hide();
+        return label;
+    };
+    GuardNotice = notice(UiTexts::unguarded(), 286);
+    DraftsNotice = notice(UiTexts::draftsNotKept(), 432);
 
     // The Tab key visits the controls in this order.
     const QList<QWidget *> focusOrder = {RichEdit1, ListBox1, Button1, Edit1,   Button2, Button3,
@@ -675,6 +681,11 @@ void TForm6::Button9Click()
 void TForm6::N10Click()
 {
     m_dialogs.messageDlg(UiTexts::version(), DialogType::Information, ButtonSet::Ok);
+}
+
+void TForm6::showUnguarded()
+{
+    GuardNotice->show();
 }
 
 // ---- Drafts of unsaved changes -------------------------------------------------------------

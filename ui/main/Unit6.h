@@ -164,6 +164,11 @@ public:
     DraftKeeper *drafts() const { return m_drafts; }
     // Says that drafts are not kept, until the program ends; hidden before.
     QLabel *DraftsNotice = nullptr;
+    // Says that a second start for this folder would run beside this one; hidden until
+    // showUnguarded().
+    QLabel *GuardNotice = nullptr;
+    // The program runs without the one-program guard: GuardNotice is shown.
+    void showUnguarded();
     DroppedDraftsWindow *DroppedDrafts = nullptr;
 
 signals:

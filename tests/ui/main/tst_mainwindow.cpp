@@ -279,6 +279,7 @@ private slots:
     void controls();
     void controlsStayWhenResized();
     void titleLabelReadable();
+    void notices();
     void focusOrder();
     void menuStructure_data();
     void menuStructure();
@@ -384,8 +385,8 @@ void TestMainWindow::controlsStayWhenResized()
     const QList<QWidget *> controls
         = w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     // The nine buttons, the label, the title field, the editor, the list and the hidden
-    // notice that drafts aren't kept.
-    QCOMPARE(controls.size(), 14);
+    // notices that drafts aren't kept and that a second start would run beside this one.
+    QCOMPARE(controls.size(), 15);
     for (QWidget *control : controls)
         before.append(control->geometry());
 
@@ -399,6 +400,30 @@ void TestMainWindow::controlsStayWhenResized()
     QTRY_VERIFY(w->isMaximized());
     for (qsizetype k = 0; k < controls.size(); ++k)
         QCOMPARE(controls[k]->geometry(), before[k]);
+}
+
+// The notices, shown together, are read in full and cover no button.
+void TestMainWindow::notices()
+{
+    Program program;
+    program.windows.start();
+    TForm6 *w = program.main();
+    QVERIFY(!w->GuardNotice->isVisible());
+    w->showUnguarded();
+    w->DraftsNotice->show();
+    for (QLabel *notice : {w->GuardNotice, w->DraftsNotice}) {
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->accessibleName(), notice->text());
+        QVERIFY2(notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->width(),
+                 qPrintable(notice->text()));
+        for (QWidget *control :
+             w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (control != notice)
+                QVERIFY2(!control->geometry().intersects(notice->geometry()),
+                         qPrintable(control->objectName() + u' ' + notice->text()));
+        }
+    }
+    QCOMPARE(w->GuardNotice->text(), u"二重起動を防げません"_s);
 }
 
 void TestMainWindow::titleLabelReadable()
