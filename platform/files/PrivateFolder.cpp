@@ -5,8 +5,12 @@
 #include <QList>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,15 +18,43 @@ namespace {
 
 constexpr int walkFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// A folder on the way: root's or the user's, and written by no one else, or sticky: there
-// others may add names but can't rename or remove the entry below, which is checked in turn.
+// Whether the group is the user's own private group, as systems that give each user a group
+// of their own make it (and then a umask of 002, so that the user's folders are written by that
+// group): the user's primary group, named as the user, with no one else named in it.
+bool isUsersPrivateGroup(gid_t group)
+{
+    std::vector<char> buffer(16384);
+    struct passwd user;
+    struct passwd *foundUser = nullptr;
+    if (::getpwuid_r(::getuid(), &user, buffer.data(), buffer.size(), &foundUser) != 0 || !foundUser
+        || user.pw_gid != group)
+        return false;
+    const QByteArray userName(user.pw_name);
+    std::vector<char> groupBuffer(65536);
+    struct group entry;
+    struct group *foundGroup = nullptr;
+    if (::getgrgid_r(group, &entry, groupBuffer.data(), groupBuffer.size(), &foundGroup) != 0
+        || !foundGroup || userName != entry.gr_name)
+        return false;
+    for (char **member = entry.gr_mem; member && *member; ++member) {
+        if (userName != *member)
+            return false;
+    }
+    return true;
+}
+
+// A folder on the way: root's or the user's, and written by no one else (its group only when
+// that is the user's private group), or sticky: there others may add names but can't rename or
+// remove the entry below, which is checked in turn.
 bool isSafeAbove(const struct stat &status)
 {
     if (!S_ISDIR(status.st_mode))
         return false;
     if (status.st_uid != 0 && status.st_uid != ::getuid())
         return false;
-    return (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (status.st_mode & S_ISVTX) != 0;
+    if ((status.st_mode & S_ISVTX) != 0 || (status.st_mode & S_IWOTH) != 0)
+        return (status.st_mode & S_ISVTX) != 0;
+    return (status.st_mode & S_IWGRP) == 0 || isUsersPrivateGroup(status.st_gid);
 }
 
 bool isOwnPrivate(const struct stat &status)

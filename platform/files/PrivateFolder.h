@@ -10,7 +10,9 @@
 // - every folder above it, up to /, belongs to root or the user and can't be written by its
 //   group or by others, unless it has the sticky bit, as /tmp does: in such a folder others
 //   can make names of their own, but they can't rename or remove an entry that is not
-//   theirs, so the user's (or root's) folder below it stays where it is.
+//   theirs, so the user's (or root's) folder below it stays where it is. A group that is the
+//   user's private group (named as the user, the user's primary group, no one else in it)
+//   may write it: systems that give each user such a group make folders group-writable.
 //
 // Links on the way to the folder are followed first; the walk itself then takes one folder
 // at a time from the one above it and goes through no link, so a folder swapped for a link

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +72,20 @@ int modeOf(const QString &path)
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return -1;
     return int(status.st_mode & 07777);
+}
+
+// Whether the user's primary group is named as the user and names no one else.
+bool primaryGroupIsPrivate()
+{
+    const struct passwd *user = ::getpwuid(::getuid());
+    const struct group *group = ::getgrgid(::getgid());
+    if (!user || !group || std::strcmp(user->pw_name, group->gr_name) != 0)
+        return false;
+    for (char **member = group->gr_mem; member && *member; ++member) {
+        if (std::strcmp(*member, user->pw_name) != 0)
+            return false;
+    }
+    return true;
 }
 
 QStringList everythingIn(const QString &folder)
@@ -356,7 +372,9 @@ void TestDraftFolder::stateFolderOthersCouldSwap_data()
     QTest::newRow("0755 of the user") << u"0755"_s << true;
     QTest::newRow("open to all, sticky as /tmp") << u"1777"_s << true;
     QTest::newRow("open to all → refused") << u"0777"_s << false;
-    QTest::newRow("open to its group → refused") << u"0770"_s << false;
+    QTest::newRow("open to a group of others → refused") << u"0770 nogroup"_s << false;
+    // Where each user has a group of their own, the user's folders are written by that group.
+    QTest::newRow("open to the user's private group") << u"0770 own group"_s << true;
     QTest::newRow("another user's → refused") << u"nobody's"_s << false;
     // A link on the way is followed, as /home may be one: what counts is where it leads.
     QTest::newRow("a link to a folder of the user's 0755") << u"link to 0755"_s << true;
@@ -369,8 +387,10 @@ void TestDraftFolder::stateFolderOthersCouldSwap()
 {
     QFETCH(QString, above);
     QFETCH(bool, kept);
-    if (above == u"nobody's"_s && ::geteuid() != 0)
-        QSKIP("needs root to give a folder to another user");
+    if ((above == u"nobody's"_s || above.endsWith(u"nogroup"_s)) && ::geteuid() != 0)
+        QSKIP("needs root to give a folder to another user or group");
+    if (above.endsWith(u"own group"_s) && !primaryGroupIsPrivate())
+        QSKIP("the user's primary group is not a group of the user's own");
     const QString shared = m_home->statePath() + u"/shared"_s;
     const QString state = shared + u"/deeper/state"_s;
     QTemporaryDir elsewhere;
@@ -383,10 +403,12 @@ void TestDraftFolder::stateFolderOthersCouldSwap()
     } else if (above != u"missing"_s) {
         QVERIFY(QDir().mkdir(shared));
         QVERIFY(::chmod(QFile::encodeName(shared).constData(),
-                        above == u"nobody's"_s ? 0755 : mode_t(above.toInt(nullptr, 8)))
+                        above == u"nobody's"_s ? 0755 : mode_t(above.left(4).toInt(nullptr, 8)))
                 == 0);
         if (above == u"nobody's"_s)
             QVERIFY(::chown(QFile::encodeName(shared).constData(), 65534, 65534) == 0);
+        if (above.endsWith(u"nogroup"_s))
+            QVERIFY(::chown(QFile::encodeName(shared).constData(), uid_t(-1), 65534) == 0);
     }
     qputenv("XDG_STATE_HOME", QFile::encodeName(state));
 

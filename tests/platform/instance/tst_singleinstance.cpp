@@ -280,8 +280,8 @@ void TestSingleInstance::runtimeFolder_data()
         << u"in 0777"_s << u"none"_s << 022 << u"own"_s << QString();
     QTest::newRow("cache folder in a folder open to all → no guard")
         << u"unset"_s << u"none"_s << 022 << QString() << u"0777"_s;
-    QTest::newRow("cache folder in a folder its group can write → no guard")
-        << u"unset"_s << u"none"_s << 022 << QString() << u"0770"_s;
+    QTest::newRow("cache folder in a folder a group of others can write → no guard")
+        << u"unset"_s << u"none"_s << 022 << QString() << u"0770 nogroup"_s;
     QTest::newRow("cache folder in another user's folder → no guard")
         << u"unset"_s << u"none"_s << 022 << QString() << u"nobody's"_s;
     // Others can't rename or remove what isn't theirs in a sticky folder.
@@ -296,8 +296,9 @@ void TestSingleInstance::runtimeFolder()
     QFETCH(int, umask);
     QFETCH(QString, expected);
     QFETCH(QString, cacheAbove);
-    if ((own == u"nobody's"_s || cacheAbove == u"nobody's"_s) && ::geteuid() != 0)
-        QSKIP("needs root to give a folder to another user");
+    if ((own == u"nobody's"_s || cacheAbove == u"nobody's"_s || cacheAbove.endsWith(u"nogroup"_s))
+        && ::geteuid() != 0)
+        QSKIP("needs root to give a folder to another user or group");
     RuntimeFixture fixture;
     QVERIFY(fixture.isValid());
     if (own == u"squatted in temp"_s && ::geteuid() != 0)
@@ -312,9 +313,12 @@ void TestSingleInstance::runtimeFolder()
     } else if (!cacheAbove.isEmpty()) {
         const QString above = fixture.temp() + u"/above"_s;
         QVERIFY(QDir().mkdir(above));
-        QVERIFY(setMode(above, cacheAbove == u"nobody's"_s ? 0755 : cacheAbove.toUInt(nullptr, 8)));
+        QVERIFY(setMode(
+            above, cacheAbove == u"nobody's"_s ? 0755 : cacheAbove.left(4).toUInt(nullptr, 8)));
         if (cacheAbove == u"nobody's"_s)
             QVERIFY(::chown(QFile::encodeName(above).constData(), 65534, 65534) == 0);
+        if (cacheAbove.endsWith(u"nogroup"_s))
+            QVERIFY(::chown(QFile::encodeName(above).constData(), uid_t(-1), 65534) == 0);
         cache = above + u"/.cache"_s;
     }
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
