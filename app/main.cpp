@@ -15,6 +15,8 @@
 #include <QIcon>
 #include <QSessionManager>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     // Read before the application object, which takes X11's startup id for its own window.
@@ -43,8 +45,13 @@ int main(int argc, char *argv[])
     const QString programFolder = StorageLocations::programDirectory(program);
     // A second start for the same program folder brings the running window to the front.
     SingleInstance instance(programFolder);
-    if (instance.start(activationToken) == SingleInstance::Outcome::AlreadyRunning)
+    const SingleInstance::Outcome guard = instance.start(activationToken);
+    if (guard == SingleInstance::Outcome::AlreadyRunning)
         return 0;
+    // Said once, here and in the window: a second start would not find this one.
+    if (guard == SingleInstance::Outcome::Unguarded)
+        std::fprintf(stderr, "pennroy: running without the one-program guard: %s\n",
+                     qPrintable(instance.problem()));
     QApplication::setApplicationName(DialogTexts::applicationTitle());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pennroy/pennroy.svg")));
     // Lets the task bar match the window to the installed menu entry and its icon.
@@ -79,6 +86,8 @@ int main(int argc, char *argv[])
         &instance, &SingleInstance::activationRequested, &mainWindow,
         [&mainWindow](const QByteArray &token) { ActivationToken::activate(mainWindow, token); });
 
+    if (guard == SingleInstance::Outcome::Unguarded)
+        mainWindow.showUnguarded();
     mainWindow.show();
     return QApplication::exec();
 }

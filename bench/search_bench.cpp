@@ -4,7 +4,10 @@
 //   nearMatch   "a" x 999 then "b": matches 999 units at every position, then fails
 //   nearMatchBackwards  "b" then "a" x 999: the same for a searcher comparing from the end
 //   periodic    "a" x 1000: an occurrence at every position, each counted
-// At the end the times of the hard cases are printed relative to the benign one.
+//   alternating "b" x 1000 in "ab" repeated: the first unit compared is found every other unit
+// and, as the baseline, scan: a vectorised scan of the same text for a unit it never holds
+// (QStringView::indexOf, Qt's memchr for UTF-16 units), the most any search can hope for.
+// At the end each case's time is printed relative to the benign one and to the scan.
 #include "search/SearchPrimitives.h"
 
 #include <benchmark/benchmark.h>
@@ -26,9 +29,15 @@ const QString &memoText()
     return text;
 }
 
-void countIn(benchmark::State &state, const QString &searchText, int expected)
+const QString &alternatingText()
 {
-    const QString &text = memoText();
+    static const QString text = QStringLiteral("ab").repeated(TextLength / 2);
+    return text;
+}
+
+void countIn(benchmark::State &state, const QString &searchText, int expected,
+             const QString &text = memoText())
+{
     for (auto _ : state) {
         int i = 0;
         int counter = 0;
@@ -62,12 +71,30 @@ void periodic(benchmark::State &state)
     countIn(state, QString(SearchLength, u'a'), TextLength - SearchLength + 1);
 }
 
+void alternating(benchmark::State &state)
+{
+    countIn(state, QString(SearchLength, u'b'), 0, alternatingText());
+}
+
+void scan(benchmark::State &state)
+{
+    const QString &text = memoText();
+    for (auto _ : state) {
+        const qsizetype found = QStringView(text).indexOf(u'b');
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * TextLength);
+}
+
+BENCHMARK(scan)->Unit(benchmark::kMillisecond);
 BENCHMARK(benign)->Unit(benchmark::kMillisecond);
 BENCHMARK(nearMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(nearMatchBackwards)->Unit(benchmark::kMillisecond);
 BENCHMARK(periodic)->Unit(benchmark::kMillisecond);
+BENCHMARK(alternating)->Unit(benchmark::kMillisecond);
 
-// Prints each case's time as a multiple of the benign case's, measured in the same run.
+// Prints each case's time as a multiple of the benign case's and of the scan's, measured in the
+// same run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -88,10 +115,13 @@ public:
     {
         ConsoleReporter::Finalize();
         const auto base = m_times.find("benign");
-        if (base == m_times.end())
+        const auto scan = m_times.find("scan");
+        if (base == m_times.end() || scan == m_times.end())
             return;
-        for (const auto &[name, time] : m_times)
-            std::printf("%-20s %.2fx benign\n", name.c_str(), time / base->second);
+        for (const auto &[name, time] : m_times) {
+            std::printf("%-20s %.2fx benign  %.2fx scan\n", name.c_str(), time / base->second,
+                        time / scan->second);
+        }
     }
 
 private:

@@ -6,13 +6,13 @@
 // to see what a screen reader's user waits for.
 
 #include "bench/WindowsBenchmark.h"
-#include "platform/files/FileSystem.h"
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/ListBox.h"
 #include "search/MemoText.h"
 #include "search/SearchPrimitives.h"
 #include "store/MemoFolder.h"
+#include "store/StorageLocations.h"
 #include "ui/main/Unit6.h"
 #include "ui/search/Unit7.h"
 
@@ -120,12 +120,13 @@ void BM_SearchWindowWalk(benchmark::State &state)
 void BM_ReadDecodeScanLoop(benchmark::State &state)
 {
     Program &p = program();
-    const QString folder = p.main->book().memoFolder();
+    const QString programFolder = p.main->book().programFolder();
     for (auto _ : state) {
+        // The memo folder opened once for the whole loop: the least any reader of it does.
+        const FolderHandle memoFolder = StorageLocations::openMemoFolder(programFolder);
         int found = -1;
         for (int k = 0; k < p.folder.titles().size() && found < 0; ++k) {
-            const QByteArray bytes
-                = FileSystem::readWholeFile(MemoFolder::memoPath(folder, p.folder.titles()[k]));
+            const QByteArray bytes = MemoFolder::readMemo(memoFolder, p.folder.titles()[k]);
             int i = 0, counter = 0;
             CountOccurrences(needle, MemoText::collapsedText(bytes), i, counter);
             if (counter > 0)
@@ -142,12 +143,12 @@ void BM_LoadEveryMemoWalk(benchmark::State &state)
     Program &p = program();
     RichEdit *editor = p.main->RichEdit1;
     ListBox *list = p.main->ListBox1;
-    const QString folder = p.main->book().memoFolder();
+    const MemoBook &book = p.main->book();
     for (auto _ : state) {
         list->setItemIndex(0);
         for (int lc = 0; list->itemIndex() == lc; ++lc) {
             const QString title = list->entry(lc);
-            editor->loadFromStream(FileSystem::readWholeFile(MemoFolder::memoPath(folder, title)));
+            editor->loadFromStream(book.readMemo(title));
             p.main->Edit1->setText(title);
             int i = 0, counter = 0;
             CountOccurrences(needle, CollapseLineBreaks(editor->text()), i, counter);

@@ -7,7 +7,6 @@
 #include "store/StorageLocations.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 
 MemoBook::MemoBook(const QString &programFolder)
     : m_programFolder(programFolder)
@@ -26,13 +25,18 @@ QString MemoBook::listFilePath() const
 
 void MemoBook::makeMemoFolder()
 {
-    if (!FileSystem::directoryExists(m_memoFolder))
-        FileSystem::createDirectories(m_memoFolder);
+    // The folders on the way are the user's choice; "memo" itself is made only where nothing
+    // stands, and a link there stays (every memo operation then fails through it).
+    if (!FileSystem::directoryExists(m_programFolder))
+        FileSystem::createDirectories(m_programFolder);
+    FileSystem::createFolder(StorageLocations::openProgramFolder(m_programFolder),
+                             QStringLiteral("memo"));
 }
 
 bool MemoBook::hasListFile() const
 {
-    return FileSystem::fileExists(listFilePath(), FileSystem::Links::Refuse);
+    return FileSystem::fileExists(StorageLocations::openProgramFolder(m_programFolder),
+                                  QStringLiteral("list"));
 }
 
 void MemoBook::takeListFile(ListFile::Content read)
@@ -98,24 +102,19 @@ QString MemoBook::titleOfImportedFile(const QString &path)
 
 bool MemoBook::memoExists(const QString &title) const
 {
-    return MemoFolder::memoFileExists(m_memoFolder, title);
+    return MemoFolder::memoFileExists(openMemoFolder(), title);
 }
 
-QString MemoBook::memoPath(const QString &title) const
+FolderHandle MemoBook::openMemoFolder() const
 {
-    return MemoFolder::memoPath(m_memoFolder, title);
+    return StorageLocations::openMemoFolder(m_programFolder);
 }
 
 // ---- The open memo -------------------------------------------------------------------------
 
 QByteArray MemoBook::readMemo(const QString &title) const
 {
-    return MemoFolder::readMemoFile(memoPathToRead(title));
-}
-
-QString MemoBook::memoPathToRead(const QString &title) const
-{
-    return MemoFolder::memoPathToRead(m_memoFolder, title);
+    return MemoFolder::readMemo(openMemoFolder(), title);
 }
 
 void MemoBook::opened(const QString &title, const FileStamp &stamp)
@@ -148,19 +147,21 @@ std::optional<QString> MemoBook::keepOtherVersion(const QString &title, bool ove
     const bool known = m_open.isFileOf(title);
     if (!known && (!m_open.isNew || overwriteConfirmed))
         return std::nullopt;
-    const QString path = memoPath(title);
+    // The memo folder as it is for the whole look and copy.
+    const FolderHandle memoFolder = openMemoFolder();
+    const QString name = MemoFolder::memoName(memoFolder, title);
     QByteArray other;
     try {
-        if (!memoExists(title))
+        if (!FileSystem::fileExists(memoFolder, name))
             return std::nullopt;
-        other = MemoFolder::readMemoFile(path);
+        other = MemoFolder::readMemoFile(memoFolder, name);
     } catch (const PlatformError &) {
         return std::nullopt; // unreadable (a link among them): written over as always
     }
     if (known && FileStamp::of(other) == m_open.stamp)
         return std::nullopt;
 
-    const QString copy = keepCopy(title, path, other);
+    const QString copy = keepCopy(memoFolder, title, name, other);
     // A memo this list lacks may be in the list file, where the other program put it.
     if (indexOf(title) < 0)
         writeList();
@@ -173,15 +174,17 @@ std::optional<QString> MemoBook::keepOtherVersion(const QString &title, bool ove
 // The title plus the time the other version was written, which no memo has yet; a title
 // can't hold a colon, so the time is written with dots. The name is predictable, so the copy
 // is made only where nothing stands yet: never through a name someone put there first.
-QString MemoBook::keepCopy(const QString &title, const QString &path, const QByteArray &other)
+QString MemoBook::keepCopy(const FolderHandle &memoFolder, const QString &title,
+                           const QString &name, const QByteArray &other)
 {
-    QDateTime written = QFileInfo(path).lastModified();
+    QDateTime written = FileSystem::lastModified(memoFolder, name);
     if (!written.isValid())
         written = QDateTime::currentDateTime();
     const QString mark = written.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     QString copy = title + QStringLiteral(" (") + mark + u')';
     for (int n = 2;; ++n) {
-        if (indexOf(copy) < 0 && FileSystem::writeNewFile(memoPath(copy), other))
+        if (indexOf(copy) < 0
+            && FileSystem::writeNewFile(memoFolder, MemoFolder::memoName(memoFolder, copy), other))
             return copy;
         copy = title + QStringLiteral(" (") + mark + u' ' + QString::number(n) + u')';
     }
@@ -189,7 +192,8 @@ QString MemoBook::keepCopy(const QString &title, const QString &path, const QByt
 
 void MemoBook::writeMemo(const QString &title, const QByteArray &bytes)
 {
-    FileSystem::writeWholeFile(memoPath(title), bytes);
+    const FolderHandle memoFolder = openMemoFolder();
+    FileSystem::writeWholeFile(memoFolder, MemoFolder::memoName(memoFolder, title), bytes);
     opened(title, FileStamp::of(bytes));
     m_memosWritten.append(title);
 }
@@ -200,7 +204,9 @@ void MemoBook::deleteMemo(int index)
     removeAt(index);
     // A title read from a list file made elsewhere may hold a path; it never deletes
     // anything outside the memo folder.
-    if (canNameFile(title))
-        FileSystem::deleteFile(memoPath(title));
+    if (canNameFile(title)) {
+        const FolderHandle memoFolder = openMemoFolder();
+        FileSystem::deleteFile(memoFolder, MemoFolder::memoName(memoFolder, title));
+    }
     writeList();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "book/OpenMemo.h"
+#include "platform/files/FolderHandle.h"
 #include "store/ListFile.h"
 #include "store/ListFileWriter.h"
 
@@ -35,7 +36,7 @@ public:
     const ListFileWriter &listFile() const { return m_listFile; }
 
     // ---- Start-up
-    // Creates the memo folder when there is none.
+    // Creates the memo folder when nothing stands at its name: a link there is left as it is.
     void makeMemoFolder();
     // True when a list file stands, a regular file reached through no link.
     bool hasListFile() const;
@@ -71,9 +72,6 @@ public:
     // The bytes of the title's memo file. A title that holds a path, a link, a fifo or a device
     // there, a file larger than the editor can show: the open or read error. Throws.
     QByteArray readMemo(const QString &title) const;
-    // The memo file's path the title is read from (the read error for a title that holds a
-    // path); for a read done elsewhere (the start-up's threads).
-    QString memoPathToRead(const QString &title) const;
     // The editor now shows the memo read from the title's file, whose bytes had that stamp.
     void opened(const QString &title, const FileStamp &stamp);
     // The editor now holds a new memo, read from no memo file.
@@ -99,9 +97,12 @@ public:
     void deleteMemo(int index);
 
 private:
-    QString memoPath(const QString &title) const;
-    // Writes the other version as a new memo file of a title no memo has; returns the title.
-    QString keepCopy(const QString &title, const QString &path, const QByteArray &other);
+    // The memo folder, opened for one operation (StorageLocations::openMemoFolder).
+    FolderHandle openMemoFolder() const;
+    // Writes the other version, read from the file of that name, as a new memo file of a title
+    // no memo has; returns the title.
+    QString keepCopy(const FolderHandle &memoFolder, const QString &title, const QString &name,
+                     const QByteArray &other);
 
     QString m_programFolder;
     QString m_memoFolder;

@@ -4,6 +4,7 @@
 #include "platform/files/ErrorTexts.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
+#include "platform/files/PrivateFolder.h"
 #include "store/StorageLocations.h"
 
 #include <QCryptographicHash>
@@ -177,7 +178,7 @@ QStringList memoTitlesOf(const Draft &draft)
 
 DraftFolder::DraftFolder(const QString &programFolder)
     : m_path(folderFor(programFolder))
-    , m_memoFolder(StorageLocations::memoFolder(programFolder))
+    , m_programFolder(programFolder)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
 }
@@ -222,10 +223,21 @@ bool DraftFolder::claim()
 {
     if (m_lockFd >= 0)
         return true;
-    if (m_path.isEmpty() || !FileSystem::createDirectories(m_path) || !isOwnFolder(m_path))
+    if (m_path.isEmpty() || !FileSystem::createDirectories(m_path))
         return false;
     // Made by this program, but maybe by an older build or with another umask.
-    ::chmod(QFile::encodeName(m_path).constData(), 0700);
+    const int own = ::open(QFile::encodeName(m_path).constData(),
+                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (own >= 0) {
+        struct stat status;
+        if (::fstat(own, &status) == 0 && status.st_uid == ::getuid())
+            ::fchmod(own, 0700);
+        ::close(own);
+    }
+    // Not where another user could swap a folder on the way for one of theirs and read what
+    // is typed.
+    if (!PrivateFolder::isPrivate(m_path))
+        return false;
 
     const QByteArray lockPath = QFile::encodeName(m_path + u'/' + lockName);
     const int fd = ::open(lockPath.constData(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -400,10 +412,14 @@ QString DraftFolder::keptAmongDropped(const QString &title, const QByteArray &bo
 
 bool DraftFolder::memoFileSizeIs(const Draft &draft, qint64 size) const
 {
+    const FolderHandle memoFolder = StorageLocations::openMemoFolder(m_programFolder);
     for (const QString &title : memoTitlesOf(draft)) {
         try {
-            const QFileInfo file(MemoFolder::memoPathToRead(m_memoFolder, title));
-            if (file.isFile() && !file.isSymLink() && file.size() == size)
+            const QByteArray name
+                = QFile::encodeName(MemoFolder::memoNameToRead(memoFolder, title));
+            struct stat status;
+            if (::fstatat(memoFolder.fd(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISREG(status.st_mode) && status.st_size == size)
                 return true;
         } catch (const PlatformError &) {
         }
@@ -413,9 +429,11 @@ bool DraftFolder::memoFileSizeIs(const Draft &draft, qint64 size) const
 
 bool DraftFolder::heldByMemoFile(const Draft &draft) const
 {
+    const FolderHandle memoFolder = StorageLocations::openMemoFolder(m_programFolder);
     for (const QString &title : memoTitlesOf(draft)) {
         try {
-            if (FileSystem::fileHolds(MemoFolder::memoPathToRead(m_memoFolder, title), draft.body))
+            if (FileSystem::fileHolds(memoFolder, MemoFolder::memoNameToRead(memoFolder, title),
+                                      draft.body))
                 return true;
         } catch (const PlatformError &) {
         }

@@ -14,7 +14,7 @@
 // The drafts of one program folder, kept in the user's own state folder (never in the program
 // folder, which others may read): $XDG_STATE_HOME, or ~/.local/state of the home the system
 // names for the user, then pennroy/<key>, the key a hash of the program folder's path with
-// its name after it. Folders are 0700, files 0600.
+// its name after it. Folders are 0700 (each one made, whatever the umask), files 0600.
 //
 // A running program claims the folder for its whole life with a lock; the live draft it finds
 // then was left by a run that ended without removing it (a crash, a kill). A second program on
@@ -45,7 +45,8 @@ public:
     QString path() const { return m_path; }
 
     // Takes the folder for this run, creating it when missing: true when this run owns it
-    // now, false when another run holds it or the folder can't be made. A live draft found
+    // now, false when another run holds it, the folder can't be made, or it isn't private
+    // (PrivateFolder: another user owns or can write it or a folder above it). A live draft found
     // is moved to the dropped drafts at once, so that it is kept whatever becomes of it, and
     // is offered by leftBehind(). Claiming twice is harmless.
     bool claim();
@@ -103,7 +104,7 @@ private:
     void applyRetention();
 
     QString m_path;
-    QString m_memoFolder;
+    QString m_programFolder;
     int m_lockFd = -1;
     std::optional<DroppedDraft> m_leftBehind;
     QString m_leftBehindProblem;

@@ -4,6 +4,7 @@
 #include <QLatin1String>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -88,10 +89,13 @@ public:
         if (!QChar::isHighSurrogate(m_searchText.front().unicode())) {
             // Then no occurrence begins with one, each scan starts right behind the start of
             // the one before, and every occurrence the search reports counts.
-            search(end, [&count](qsizetype) {
-                ++count;
-                return true;
-            });
+            search(
+                end,
+                [&count](qsizetype) {
+                    ++count;
+                    return true;
+                },
+                &count);
             return count;
         }
         qsizetype next = found + 2;
@@ -183,9 +187,31 @@ private:
         return found;
     }
 
+    // The first index from `from` on, below to, where the units of a and b differ; to when
+    // none does. A few units are compared one by one (most windows fail on their first unit),
+    // then blocks by memcmp, which the C library vectorises, and the block where they differ
+    // unit by unit: a long near match costs a fraction of a unit-by-unit comparison.
+    static qsizetype firstDifference(const QChar *a, const QChar *b, qsizetype from, qsizetype to)
+    {
+        constexpr qsizetype oneByOne = 8;
+        constexpr qsizetype block = 64;
+        qsizetype at = from;
+        for (const qsizetype stop = std::min(to, from + oneByOne); at < stop; ++at) {
+            if (a[at] != b[at])
+                return at;
+        }
+        while (to - at >= block && std::memcmp(a + at, b + at, block * sizeof(QChar)) == 0)
+            at += block;
+        while (at < to && a[at] == b[at])
+            ++at;
+        return at;
+    }
+
     // Tries the windows from m_window on while they end at end or earlier, and hands each
-    // occurrence's start to visit, which answers whether to go on.
-    template<typename Visit> void search(qsizetype end, Visit visit)
+    // occurrence's start to visit, which answers whether to go on. With runCount, visit must
+    // only count and always go on: the occurrences that follow one another a period apart
+    // behind an occurrence are then added to *runCount as a whole, not visited one by one.
+    template<typename Visit> void search(qsizetype end, Visit visit, qsizetype *runCount = nullptr)
     {
         // Locals in the loop, so that the compiler keeps them in registers.
         const QChar *needle = m_searchText.data();
@@ -199,9 +225,28 @@ private:
         while (window + m <= end) {
             const QChar *at = text + window;
             // The right part first, from its start (or behind what is known to match).
-            qsizetype k = std::max(split, known);
-            while (k < m && needle[k] == at[k])
-                ++k;
+            qsizetype k = firstDifference(needle, at, std::max(split, known), m);
+            if (k == split) {
+                // The very first unit compared differs. The windows that would fail on that unit
+                // alike are passed over: a few units one by one, then Qt's vectorised scan for
+                // it, many units a step. A window whose first unit matches is never passed over,
+                // so Two-Way's bound on the work stays as it is; where the unit comes back within
+                // a few units, the scan is not called at all.
+                const QChar first = needle[split];
+                const qsizetype last = end - m + split; // the right part's start in the last window
+                qsizetype next = window + split + 1;
+                const qsizetype unrolled = std::min(last + 1, next + 8);
+                while (next < unrolled && text[next] != first)
+                    ++next;
+                if (next == unrolled && next <= last) {
+                    const qsizetype found
+                        = QStringView(text + next, text + last + 1).indexOf(first);
+                    next = found < 0 ? last + 1 : next + found;
+                }
+                window = next - split; // end - m + 1, past the last window, when none is left
+                known = 0;
+                continue;
+            }
             if (k < m) {
                 window += k - split + 1;
                 known = 0;
@@ -221,7 +266,14 @@ private:
             // Behind an occurrence of a periodic search text the next window is one exactly
             // when its last period units repeat the search text's: a run of occurrences
             // (aaa in aaaa...) costs that one comparison each, in a loop of its own.
-            if (m_periodic) {
+            if (m_periodic && runCount) {
+                // The windows a period apart behind this occurrence are occurrences while the
+                // text goes on repeating its last period units.
+                const qsizetype runEnd = firstDifference(text, text - period, tried + m, end);
+                const qsizetype following = (runEnd - (tried + m)) / period;
+                *runCount += following;
+                window = tried + (following + 1) * period;
+            } else if (m_periodic) {
                 const QChar *repeated = needle + keptAfterStep;
                 while (goOn && window + m <= end
                        && std::equal(repeated, needle + m, text + window + keptAfterStep)) {

@@ -56,11 +56,11 @@ FileStamp FileStamp::of(QByteArrayView bytes)
     return builder.stamp();
 }
 
-FileStamp FileStamp::ofFile(const QString &path)
+FileStamp FileStamp::ofFile(const FolderHandle &folder, const QString &name)
 {
     Builder builder;
     FileSystem::readPieces(
-        path, [&builder](QByteArrayView piece, qsizetype) { builder.add(piece); },
+        folder, name, [&builder](QByteArrayView piece, qsizetype) { builder.add(piece); },
         FileSystem::Links::Refuse);
     return builder.stamp();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/FolderHandle.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -28,8 +30,9 @@ public:
 
     FileStamp() = default;
     static FileStamp of(QByteArrayView bytes);
-    // The stamp of the file as it is now, read a piece at a time. Throws PlatformError.
-    static FileStamp ofFile(const QString &path);
+    // The stamp of the file of that name in the folder as it is now, read a piece at a time;
+    // a link there is not followed. Throws PlatformError.
+    static FileStamp ofFile(const FolderHandle &folder, const QString &name);
 
     bool isFile() const { return m_isFile; }
 

@@ -188,7 +188,11 @@ Serialized serialize(const QStringList &entries, std::optional<TextEncoding> rem
     return list;
 }
 
-Content read(const QString &path, const FirstEntryRead &firstEntryRead)
+namespace {
+
+// The list read and parsed a piece at a time, from what readPieces hands on.
+template<typename ReadPieces>
+Content readWith(const ReadPieces &readPieces, const FirstEntryRead &firstEntryRead)
 {
     Content content;
     FileStamp::Builder stamp;
@@ -200,19 +204,36 @@ Content read(const QString &path, const FirstEntryRead &firstEntryRead)
             firstEntryRead(content.entries.constFirst());
         }
     };
-    // The list lies in a folder that others may write: a link there is not followed.
-    FileSystem::readPieces(
-        path,
-        [&](QByteArrayView piece, qsizetype) {
-            stamp.add(piece);
-            parser.add(piece);
-            tellFirst();
-        },
-        FileSystem::Links::Refuse);
+    readPieces([&](QByteArrayView piece, qsizetype) {
+        stamp.add(piece);
+        parser.add(piece);
+        tellFirst();
+    });
     parser.finish();
     tellFirst();
     content.stamp = stamp.stamp();
     return content;
+}
+
+} // namespace
+
+// The list lies in a folder that others may write: a link there is not followed.
+Content read(const QString &path, const FirstEntryRead &firstEntryRead)
+{
+    return readWith(
+        [&](const FileSystem::PieceReader &take) {
+            FileSystem::readPieces(path, take, FileSystem::Links::Refuse);
+        },
+        firstEntryRead);
+}
+
+Content read(const FolderHandle &folder, const QString &name, const FirstEntryRead &firstEntryRead)
+{
+    return readWith(
+        [&](const FileSystem::PieceReader &take) {
+            FileSystem::readPieces(folder, name, take, FileSystem::Links::Refuse);
+        },
+        firstEntryRead);
 }
 
 } // namespace ListFile

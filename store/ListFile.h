@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/FolderHandle.h"
 #include "platform/text/TextEncoding.h"
 #include "store/FileStamp.h"
 
@@ -42,5 +43,8 @@ void appendLines(Serialized &list, const QStringList &entries, qsizetype from, q
 using FirstEntryRead = std::function<void(const QString &title)>;
 // The list file as parse() gives it, read and parsed a piece at a time. Throws PlatformError.
 Content read(const QString &path, const FirstEntryRead &firstEntryRead = {});
+// The same of the file of that name in an open folder (the program folder's "list").
+Content read(const FolderHandle &folder, const QString &name,
+             const FirstEntryRead &firstEntryRead = {});
 
 } // namespace ListFile

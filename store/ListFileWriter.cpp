@@ -5,6 +5,7 @@
 #include "platform/text/ByteOrderMark.h"
 #include "platform/text/TextCodec.h"
 #include "store/ListMerge.h"
+#include "store/StorageLocations.h"
 
 #include <algorithm>
 
@@ -60,20 +61,30 @@ ListFileWriter::ListFileWriter(const QString &path, ListFile::Content read)
 
 QStringList ListFileWriter::write(const QStringList &entries, const QStringList &written)
 {
+    // The list lies in the program folder, which others may write: the folder is opened once
+    // for the whole write, as the user's own, and the file named in it alone.
+    const qsizetype slash = m_path.lastIndexOf(u'/');
+    const FolderHandle folder
+        = StorageLocations::openProgramFolder(slash < 0        ? QStringLiteral(".")
+                                                  : slash == 0 ? QStringLiteral("/")
+                                                               : m_path.left(slash));
+    const QString name = m_path.mid(slash + 1);
+
     QStringList merged = entries;
     try {
         const bool asKnown = m_written
-            ? FileSystem::fileHolds(m_path, m_bytes)
-            : m_readStamp.isFile() && FileStamp::ofFile(m_path) == m_readStamp;
-        if (!asKnown && FileSystem::fileExists(m_path, FileSystem::Links::Refuse))
-            merged = ListMerge::merge(m_entries, ListFile::read(m_path).entries, entries, written);
+            ? FileSystem::fileHolds(folder, name, m_bytes)
+            : m_readStamp.isFile() && FileStamp::ofFile(folder, name) == m_readStamp;
+        if (!asKnown && FileSystem::fileExists(folder, name))
+            merged = ListMerge::merge(m_entries, ListFile::read(folder, name).entries, entries,
+                                      written);
     } catch (const PlatformError &) {
         // Unreadable now: nothing to merge with, the file is written over as always.
     }
 
     const UnchangedEnds ends = unchangedEnds(m_entries, merged);
     ListFile::Serialized serialized = serialize(merged, ends.head, ends.tail);
-    FileSystem::writeWholeFile(m_path, serialized.bytes);
+    FileSystem::writeWholeFile(folder, name, serialized.bytes);
 
     if (serialized.encoding != m_encoding.value_or(TextEncoding::Ansi))
         m_encoding = serialized.encoding;

@@ -3,10 +3,6 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "store/MemoTitle.h"
-#include "store/StorageLocations.h"
-
-#include <QDirIterator>
-#include <QFileInfo>
 
 #include <cerrno>
 
@@ -36,29 +32,25 @@ void keepLeast(QString &match, const QString &name)
 
 } // namespace
 
-QString memoPath(const QString &memoFolder, const QString &title)
+QString memoName(const FolderHandle &memoFolder, const QString &title)
 {
-    const QString exact = StorageLocations::join(memoFolder, title);
     // Anything of exactly that name, a dangling link included, is the title's own entry;
     // the folder is listed only when it isn't there.
-    if (const QFileInfo info(exact); info.exists() || info.isSymLink())
-        return exact;
+    if (FileSystem::anythingAt(memoFolder, title))
+        return title;
 
     const QString shortened = windowsName(title);
     QString caseMatch;
     QString shortenedMatch;
     QString shortenedCaseMatch;
-    QDirIterator entries(memoFolder,
-                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
+    for (const FileSystem::FolderEntry &entry : FileSystem::folderEntries(memoFolder)) {
         // A link is no memo of another name; at the exact name it was taken above.
-        if (entries.fileInfo().isSymLink())
+        if (entry.isLink)
             continue;
-        const QString name = entries.fileName();
+        const QString &name = entry.name;
         if (name.compare(title, Qt::CaseInsensitive) == 0) {
             keepLeast(caseMatch, name);
-        } else if (!shortened.isNull() && !entries.fileInfo().isDir()
+        } else if (!shortened.isNull() && !entry.isDirectory
                    && name.compare(shortened, Qt::CaseInsensitive) == 0) {
             // Only a file stands for a memo whose name lost its ending.
             if (name == shortened)
@@ -69,29 +61,33 @@ QString memoPath(const QString &memoFolder, const QString &title)
     }
     for (const QString &match : {caseMatch, shortenedMatch, shortenedCaseMatch}) {
         if (!match.isNull())
-            return StorageLocations::join(memoFolder, match);
+            return match;
     }
-    return exact;
+    return title;
 }
 
-QString memoPathToRead(const QString &memoFolder, const QString &title)
+QString memoNameToRead(const FolderHandle &memoFolder, const QString &title)
 {
     // The empty title names the folder itself, which the read refuses as it refuses any folder.
-    if (!title.isEmpty() && !MemoTitle::canNameFile(title)) {
-        throw PlatformError(
-            FileSystem::openErrorMessage(StorageLocations::join(memoFolder, title), ENOENT));
-    }
-    return memoPath(memoFolder, title);
+    if (!title.isEmpty() && !MemoTitle::canNameFile(title))
+        throw PlatformError(FileSystem::openErrorMessage(memoFolder.pathOf(title), ENOENT));
+    return memoName(memoFolder, title);
 }
 
-bool memoFileExists(const QString &memoFolder, const QString &title)
+bool memoFileExists(const FolderHandle &memoFolder, const QString &title)
 {
-    return FileSystem::fileExists(memoPath(memoFolder, title), FileSystem::Links::Refuse);
+    return FileSystem::fileExists(memoFolder, memoName(memoFolder, title));
 }
 
-QByteArray readMemoFile(const QString &path)
+QByteArray readMemoFile(const FolderHandle &memoFolder, const QString &name)
 {
-    return FileSystem::readWholeFile(path, FileSystem::Links::Refuse, memoFileSizeLimit);
+    return FileSystem::readWholeFile(memoFolder, name, FileSystem::Links::Refuse,
+                                     memoFileSizeLimit);
+}
+
+QByteArray readMemo(const FolderHandle &memoFolder, const QString &title)
+{
+    return readMemoFile(memoFolder, memoNameToRead(memoFolder, title));
 }
 
 } // namespace MemoFolder

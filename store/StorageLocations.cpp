@@ -27,6 +27,16 @@ QString listFile(const QString &programDirectory)
     return join(programDirectory, QStringLiteral("list"));
 }
 
+FolderHandle openProgramFolder(const QString &programDirectory)
+{
+    return FolderHandle::openOwn(programDirectory);
+}
+
+FolderHandle openMemoFolder(const QString &programDirectory)
+{
+    return openProgramFolder(programDirectory).ownFolder(QStringLiteral("memo"));
+}
+
 QString userDataFolder()
 {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");

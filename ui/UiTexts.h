@@ -296,6 +296,12 @@ inline QString draftsNotKept()
 {
     return QStringLiteral("変更の控えを保存できません");
 }
+// Shown while the program runs without the one-program guard: a second start for the same
+// folder would run beside this one.
+inline QString unguarded()
+{
+    return QStringLiteral("二重起動を防げません");
+}
 inline QString untitled()
 {
     return QStringLiteral("(無題)");

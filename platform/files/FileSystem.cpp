@@ -1,6 +1,7 @@
 #include "platform/files/FileSystem.h"
 
 #include "platform/files/ErrorTexts.h"
+#include "platform/files/FolderHandle.h"
 #include "platform/files/PlatformError.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -41,16 +43,6 @@ bool isDirectory(const QByteArray &nativePath)
     return ::stat(nativePath.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The system tells a missing file from a missing folder on the way to it; errno doesn't.
-// A missing folder is reported as ENOTDIR, which reads "path not found" like a file
-// standing where a folder should be.
-int missingCause(const QByteArray &nativePath, int errorNumber)
-{
-    if (errorNumber == ENOENT && !isDirectory(folderOf(nativePath)))
-        return ENOTDIR;
-    return errorNumber;
-}
-
 // The parents first; each folder made here is set to the private mode afterwards, since
 // the mode mkdir() is given passes through the umask.
 bool createPrivateFolder(const QByteArray &nativePath)
@@ -65,6 +57,44 @@ bool createPrivateFolder(const QByteArray &nativePath)
     ::chmod(nativePath.constData(), privateFolderMode);
     return true;
 }
+
+// A file named by its name in an open folder: every call below takes the name relative to
+// the folder (the *at calls), so nothing renamed on the way to the folder since it was opened
+// can lead elsewhere. The path only names the file in messages.
+struct Place
+{
+    int folder = -1; // -1 when the folder could not be opened
+    int folderError = ENOTDIR; // why not, as errno
+    QByteArray name; // "." for the folder itself (a path ending in a separator)
+    QString path;
+};
+
+Place placeIn(const FolderHandle &folder, const QString &name)
+{
+    // A name is one entry of the folder: one holding a separator names nothing there.
+    if (name.contains(u'/'))
+        return {-1, ENOENT, {}, folder.pathOf(name)};
+    return {folder.fd(), folder.error(),
+            name.isEmpty() ? QByteArrayLiteral(".") : QFile::encodeName(name), folder.pathOf(name)};
+}
+
+// A path's file in its folder, which is opened by its path, wherever links on the way lead.
+struct PathPlace
+{
+    explicit PathPlace(const QString &path)
+    {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        folder = FolderHandle::open(slash < 0        ? QStringLiteral(".")
+                                        : slash == 0 ? QStringLiteral("/")
+                                                     : path.left(slash));
+        const QString name = path.mid(slash + 1);
+        place = {folder.fd(), folder.error(),
+                 name.isEmpty() ? QByteArrayLiteral(".") : QFile::encodeName(name), path};
+    }
+
+    FolderHandle folder;
+    Place place;
+};
 
 [[noreturn]] void throwCreationError(const QString &path, int errorNumber)
 {
@@ -87,93 +117,105 @@ bool writeAll(int fd, QByteArrayView bytes)
     return true;
 }
 
-// A name in the folder that nothing has, for a file on its way to its own name.
 // A name in the target's folder that nothing has, for a file on its way to the target's name:
 // the target's own name and six random letters or digits, as other programs name theirs, so a
 // file left by a kill at the wrong moment shows what it was for; a name too long for that gets
 // a short one.
-QByteArray pendingName(const QByteArray &nativePath)
+QByteArray pendingName(const QByteArray &name)
 {
     static constexpr char letters[]
         = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray suffix(6, Qt::Uninitialized);
     for (char &letter : suffix)
         letter = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
-    const qsizetype nameLength = nativePath.size() - nativePath.lastIndexOf('/') - 1;
-    if (nameLength + 1 + suffix.size() <= NAME_MAX)
-        return nativePath + '.' + suffix;
-    return folderOf(nativePath) + "/.pennroy." + suffix;
+    if (name.size() + 1 + suffix.size() <= NAME_MAX)
+        return name + '.' + suffix;
+    return ".pennroy." + suffix;
 }
 
 // A new file's bytes before they get the file's name: an unnamed file in the folder where
 // the file system offers one, else a file of a fresh name. Either is created with the
 // private mode, which the umask can only narrow: no one else can open it while it is
-// written. `name` stays empty for an unnamed file.
-int createPendingFile(const QByteArray &nativePath, QByteArray &name)
+// written. `pending` stays empty for an unnamed file.
+int createPendingFile(const Place &place, QByteArray &pending)
 {
-    const int unnamed = ::open(folderOf(nativePath).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                               privateFileMode);
+    const int unnamed
+        = ::openat(place.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, privateFileMode);
     if (unnamed >= 0)
         return unnamed;
     // Network file systems and older kernels have no unnamed files, and say so in several ways;
     // a folder that takes no file at all answers the named file's creation alike.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = pendingName(nativePath);
+        pending = pendingName(place.name);
         const int fd
-            = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                     privateFileMode);
+            = ::openat(place.folder, pending.constData(),
+                       O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, privateFileMode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
 
-// Gives the pending file the name `target` when nothing stands there: false with errno set
-// otherwise (EEXIST when something does). Neither call follows a link at the target.
-bool linkPendingFile(int fd, const QByteArray &pending, const QByteArray &target)
+// Gives the pending file the name `target` in the folder when nothing stands there: false
+// with errno set otherwise (EEXIST when something does). Neither call follows a link at the
+// target.
+bool linkPendingFile(const Place &place, int fd, const QByteArray &pending,
+                     const QByteArray &target)
 {
     if (!pending.isEmpty())
-        return ::link(pending.constData(), target.constData()) == 0;
+        return ::linkat(place.folder, pending.constData(), place.folder, target.constData(), 0)
+            == 0;
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW)
+    return ::linkat(AT_FDCWD, self.constData(), place.folder, target.constData(), AT_SYMLINK_FOLLOW)
         == 0;
 }
 
 // The bytes of a new file, made durable; the pending file is dropped when they can't be.
-void fillPendingFile(int fd, const QByteArray &pending, mode_t mode, QByteArrayView bytes)
+void fillPendingFile(const Place &place, int fd, const QByteArray &pending, mode_t mode,
+                     QByteArrayView bytes)
 {
     if (::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0)
         return;
     if (!pending.isEmpty())
-        ::unlink(pending.constData());
+        ::unlinkat(place.folder, pending.constData(), 0);
     throw PlatformError(ErrorTexts::streamWriteFailed());
 }
 
-// The old way of a folder that takes no new files: the file's own bytes are replaced.
-void writeInPlace(const QString &path, const QByteArray &nativePath, QByteArrayView bytes)
+// A new name is durable once its folder is.
+void syncFolder(const Place &place)
 {
-    const int fd = ::open(nativePath.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (const int folderFd = ::openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+}
+
+// The old way of a folder that takes no new files: the file's own bytes are replaced.
+void writeInPlace(const Place &place, QByteArrayView bytes)
+{
+    const int fd = ::openat(place.folder, place.name.constData(),
+                            O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        throwCreationError(path, errno);
+        throwCreationError(place.path, errno);
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
         throw PlatformError(ErrorTexts::streamWriteFailed());
 }
 
-} // namespace
-
 // POSIX rather than QFile: the reason text needs the errno of the failing call, which
 // QFile keeps only as an English sentence.
-void readPieces(const QString &path, const PieceReader &take, Links links, qint64 sizeLimit)
+void readPieces(const Place &place, const PieceReader &take, Links links, qint64 sizeLimit)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
+    if (place.folder < 0)
+        throw PlatformError(openErrorMessage(place.path, place.folderError));
     // Without following a link, and without waiting for a writer should the name be a fifo:
     // what stands there is looked at before anything is read from it.
     const int flags = links == Links::Refuse ? O_NOFOLLOW | O_NONBLOCK : 0;
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | flags);
+    const int fd = ::openat(place.folder, place.name.constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) {
         const int cause = errno == ELOOP && links == Links::Refuse ? EACCES : errno;
-        throw PlatformError(openErrorMessage(path, missingCause(nativePath, cause)));
+        throw PlatformError(openErrorMessage(place.path, cause));
     }
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
 
@@ -182,7 +224,7 @@ void readPieces(const QString &path, const PieceReader &take, Links links, qint6
     if (cause == 0 && links == Links::Refuse && !S_ISREG(status.st_mode))
         cause = EACCES;
     if (cause != 0)
-        throw PlatformError(openErrorMessage(path, cause));
+        throw PlatformError(openErrorMessage(place.path, cause));
 
     const qsizetype size = S_ISREG(status.st_mode) ? qsizetype(status.st_size) : 0;
     if (sizeLimit != noSizeLimit && size > sizeLimit)
@@ -205,11 +247,11 @@ void readPieces(const QString &path, const PieceReader &take, Links links, qint6
     }
 }
 
-QByteArray readWholeFile(const QString &path, Links links, qint64 sizeLimit)
+QByteArray readWholeFile(const Place &place, Links links, qint64 sizeLimit)
 {
     QByteArray bytes;
     readPieces(
-        path,
+        place,
         [&bytes](QByteArrayView piece, qsizetype fileSize) {
             if (bytes.isNull())
                 bytes.reserve(fileSize);
@@ -219,10 +261,12 @@ QByteArray readWholeFile(const QString &path, Links links, qint64 sizeLimit)
     return bytes;
 }
 
-bool fileHolds(const QString &path, QByteArrayView bytes)
+bool fileHolds(const Place &place, QByteArrayView bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (place.folder < 0)
+        return false;
+    const int fd = ::openat(place.folder, place.name.constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status;
@@ -248,49 +292,44 @@ bool fileHolds(const QString &path, QByteArrayView bytes)
 // POSIX rather than QSaveFile: QSaveFile writes through a link at the name to wherever it
 // leads, and where the file system has no unnamed files it creates its file with the
 // umask's mode before giving it the old one.
-void writeWholeFile(const QString &path, QByteArrayView bytes)
+void writeWholeFile(const Place &place, QByteArrayView bytes)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
+    if (place.folder < 0)
+        throwCreationError(place.path, place.folderError);
     struct stat before;
-    const bool existed = ::lstat(nativePath.constData(), &before) == 0;
+    const bool existed
+        = ::fstatat(place.folder, place.name.constData(), &before, AT_SYMLINK_NOFOLLOW) == 0;
     if (existed && S_ISDIR(before.st_mode))
-        throwCreationError(path, EISDIR);
-    // A name too long or a file standing in for a folder: seen before anything is written.
+        throwCreationError(place.path, EISDIR);
+    // A name too long: seen before anything is written.
     if (!existed && errno != ENOENT)
-        throwCreationError(path, missingCause(nativePath, errno));
+        throwCreationError(place.path, errno);
     // A file the user may not write is not replaced behind its mode's back.
     const bool replacesFile = existed && S_ISREG(before.st_mode);
-    if (replacesFile && ::access(nativePath.constData(), W_OK) != 0)
-        throwCreationError(path, errno);
+    if (replacesFile && ::faccessat(place.folder, place.name.constData(), W_OK, 0) != 0)
+        throwCreationError(place.path, errno);
 
-    const QByteArray folder = folderOf(nativePath);
     QByteArray pending;
-    const int fd = createPendingFile(nativePath, pending);
+    const int fd = createPendingFile(place, pending);
     if (fd < 0) {
         const int cause = errno;
         if (replacesFile && (cause == EACCES || cause == EPERM || cause == EROFS))
-            return writeInPlace(path, nativePath, bytes);
-        throwCreationError(path, missingCause(nativePath, cause));
+            return writeInPlace(place, bytes);
+        throwCreationError(place.path, cause);
     }
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     // A replaced file keeps its mode; a new one is the owner's alone: memos are private notes.
-    fillPendingFile(fd, pending, replacesFile ? before.st_mode & 07777 : privateFileMode, bytes);
+    fillPendingFile(place, fd, pending, replacesFile ? before.st_mode & 07777 : privateFileMode,
+                    bytes);
 
     // An unnamed file takes a free name at once; to replace a name it needs one of its own
     // first, since only a rename replaces a name at once.
-    const auto makeDurable = [&folder] {
-        if (const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            folderFd >= 0) {
-            ::fsync(folderFd);
-            ::close(folderFd);
-        }
-    };
-    if (pending.isEmpty() && !existed && linkPendingFile(fd, {}, nativePath))
-        return makeDurable();
+    if (pending.isEmpty() && !existed && linkPendingFile(place, fd, {}, place.name))
+        return syncFolder(place);
     if (pending.isEmpty()) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = pendingName(nativePath);
-            if (linkPendingFile(fd, {}, name)) {
+            const QByteArray name = pendingName(place.name);
+            if (linkPendingFile(place, fd, {}, name)) {
                 pending = name;
                 break;
             }
@@ -298,43 +337,189 @@ void writeWholeFile(const QString &path, QByteArrayView bytes)
                 break;
         }
         if (pending.isEmpty())
-            throwCreationError(path, errno);
+            throwCreationError(place.path, errno);
     }
-    if (::rename(pending.constData(), nativePath.constData()) != 0) {
+    if (::renameat(place.folder, pending.constData(), place.folder, place.name.constData()) != 0) {
         const int cause = errno;
-        ::unlink(pending.constData());
-        throwCreationError(path, cause);
+        ::unlinkat(place.folder, pending.constData(), 0);
+        throwCreationError(place.path, cause);
     }
-    // The new name is durable once the folder is.
-    makeDurable();
+    syncFolder(place);
+}
+
+bool writeNewFile(const Place &place, QByteArrayView bytes)
+{
+    if (place.folder < 0)
+        throwCreationError(place.path, place.folderError);
+    QByteArray pending;
+    const int fd = createPendingFile(place, pending);
+    if (fd < 0)
+        throwCreationError(place.path, errno);
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    fillPendingFile(place, fd, pending, privateFileMode, bytes);
+
+    const bool linked = linkPendingFile(place, fd, pending, place.name);
+    const int cause = errno;
+    if (!pending.isEmpty())
+        ::unlinkat(place.folder, pending.constData(), 0);
+    if (!linked && cause != EEXIST)
+        throwCreationError(place.path, cause);
+    return linked;
+}
+
+bool entryExists(const Place &place)
+{
+    struct stat status;
+    return place.folder >= 0
+        && ::fstatat(place.folder, place.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+        && !S_ISDIR(status.st_mode);
+}
+
+void deleteFile(const Place &place) noexcept
+{
+    if (place.folder >= 0)
+        ::unlinkat(place.folder, place.name.constData(), 0);
+}
+
+} // namespace
+
+void readPieces(const QString &path, const PieceReader &take, Links links, qint64 sizeLimit)
+{
+    readPieces(PathPlace(path).place, take, links, sizeLimit);
+}
+
+void readPieces(const FolderHandle &folder, const QString &name, const PieceReader &take,
+                Links links, qint64 sizeLimit)
+{
+    readPieces(placeIn(folder, name), take, links, sizeLimit);
+}
+
+QByteArray readWholeFile(const QString &path, Links links, qint64 sizeLimit)
+{
+    return readWholeFile(PathPlace(path).place, links, sizeLimit);
+}
+
+QByteArray readWholeFile(const FolderHandle &folder, const QString &name, Links links,
+                         qint64 sizeLimit)
+{
+    return readWholeFile(placeIn(folder, name), links, sizeLimit);
+}
+
+bool fileHolds(const QString &path, QByteArrayView bytes)
+{
+    return fileHolds(PathPlace(path).place, bytes);
+}
+
+bool fileHolds(const FolderHandle &folder, const QString &name, QByteArrayView bytes)
+{
+    return fileHolds(placeIn(folder, name), bytes);
+}
+
+void writeWholeFile(const QString &path, QByteArrayView bytes)
+{
+    writeWholeFile(PathPlace(path).place, bytes);
+}
+
+void writeWholeFile(const FolderHandle &folder, const QString &name, QByteArrayView bytes)
+{
+    writeWholeFile(placeIn(folder, name), bytes);
 }
 
 bool writeNewFile(const QString &path, QByteArrayView bytes)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
-    QByteArray pending;
-    const int fd = createPendingFile(nativePath, pending);
-    if (fd < 0)
-        throwCreationError(path, missingCause(nativePath, errno));
-    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    fillPendingFile(fd, pending, privateFileMode, bytes);
+    return writeNewFile(PathPlace(path).place, bytes);
+}
 
-    const bool linked = linkPendingFile(fd, pending, nativePath);
-    const int cause = errno;
-    if (!pending.isEmpty())
-        ::unlink(pending.constData());
-    if (!linked && cause != EEXIST)
-        throwCreationError(path, missingCause(nativePath, cause));
-    return linked;
+bool writeNewFile(const FolderHandle &folder, const QString &name, QByteArrayView bytes)
+{
+    return writeNewFile(placeIn(folder, name), bytes);
+}
+
+bool fileExists(const FolderHandle &folder, const QString &name)
+{
+    return entryExists(placeIn(folder, name));
+}
+
+bool anythingAt(const FolderHandle &folder, const QString &name)
+{
+    const Place place = placeIn(folder, name);
+    struct stat status;
+    return place.folder >= 0
+        && ::fstatat(place.folder, place.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void deleteFile(const FolderHandle &folder, const QString &name) noexcept
+{
+    deleteFile(placeIn(folder, name));
+}
+
+bool createFolder(const FolderHandle &folder, const QString &name)
+{
+    const Place place = placeIn(folder, name);
+    if (place.folder < 0)
+        return false;
+    if (::mkdirat(place.folder, place.name.constData(), privateFolderMode) != 0) {
+        struct stat status;
+        return errno == EEXIST
+            && ::fstatat(place.folder, place.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISDIR(status.st_mode);
+    }
+    // The mode mkdirat() is given passes through the umask; the folder made, not whatever
+    // someone put at its name since, gets the private one.
+    if (const int made = ::openat(place.folder, place.name.constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        made >= 0) {
+        ::fchmod(made, privateFolderMode);
+        ::close(made);
+    }
+    return true;
+}
+
+QList<FolderEntry> folderEntries(const FolderHandle &folder)
+{
+    QList<FolderEntry> entries;
+    if (!folder.isOpen())
+        return entries;
+    const int listed = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return entries;
+    DIR *const stream = ::fdopendir(listed);
+    if (!stream) {
+        ::close(listed);
+        return entries;
+    }
+    while (const struct dirent *entry = ::readdir(stream)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat status;
+            if (::fstatat(folder.fd(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+        }
+        entries.append({QFile::decodeName(name), type == DT_LNK, type == DT_DIR});
+    }
+    ::closedir(stream);
+    return entries;
+}
+
+QDateTime lastModified(const FolderHandle &folder, const QString &name)
+{
+    const Place place = placeIn(folder, name);
+    struct stat status;
+    if (place.folder < 0
+        || ::fstatat(place.folder, place.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000
+                                          + status.st_mtim.tv_nsec / 1000000);
 }
 
 bool fileExists(const QString &path, Links links)
 {
-    if (links == Links::Refuse) {
-        struct stat status;
-        return ::lstat(QFile::encodeName(path).constData(), &status) == 0
-            && !S_ISDIR(status.st_mode);
-    }
+    if (links == Links::Refuse)
+        return entryExists(PathPlace(path).place);
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return false;
@@ -356,7 +541,7 @@ bool createDirectories(const QString &path)
 
 void deleteFile(const QString &path) noexcept
 {
-    ::unlink(QFile::encodeName(path).constData());
+    deleteFile(PathPlace(path).place);
 }
 
 QString reasonText(int errorNumber)

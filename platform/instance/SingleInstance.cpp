@@ -1,22 +1,25 @@
 #include "platform/instance/SingleInstance.h"
 
 #include "platform/files/FileSystem.h"
+#include "platform/files/PrivateFolder.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -35,15 +38,6 @@ bool isTokenLine(const QByteArray &line)
             return false;
     }
     return true;
-}
-
-bool isPrivateFolder(const QByteArray &path, bool followLink)
-{
-    struct stat status;
-    const int result
-        = followLink ? ::stat(path.constData(), &status) : ::lstat(path.constData(), &status);
-    return result == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid()
-        && (status.st_mode & 07777) == 0700;
 }
 
 std::optional<uid_t> peerUser(qintptr descriptor)
@@ -75,15 +69,75 @@ QByteArray cacheFolder()
     return QFile::encodeName(home) + "/.cache";
 }
 
+// The runtime folder opened through PrivateFolder's checks, with the path it was found at;
+// -1 when there is none, with the path of the last folder tried, if any.
+int openRuntimeFolder(QString *path)
+{
+    // A link at XDG_RUNTIME_DIR itself is followed: the system sets it, not another user.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/')) {
+        if (char *resolved = ::realpath(runtime.constData(), nullptr)) {
+            const int fd = PrivateFolder::open(QFile::decodeName(resolved));
+            std::free(resolved);
+            if (fd >= 0) {
+                *path = QFile::decodeName(runtime);
+                return fd;
+            }
+        }
+    }
+
+    // Not the shared temporary folder: anyone may make a name there first. The user's own
+    // cache folder is below a home no one else can write into; what is made of it here is
+    // 0700 whatever the umask.
+    const QByteArray cache = cacheFolder();
+    if (!cache.startsWith('/'))
+        return -1;
+    *path = QFile::decodeName(cache + "/pennroy");
+    FileSystem::createDirectories(*path);
+    return PrivateFolder::open(*path);
+}
+
+QByteArray socketName(const QString &programFolder)
+{
+    const QFileInfo info(programFolder);
+    const QString canonical = info.canonicalFilePath();
+    const QByteArray hash = QCryptographicHash::hash(
+        QFile::encodeName(canonical.isEmpty() ? info.absoluteFilePath() : canonical),
+        QCryptographicHash::Sha256);
+    return "pennroy-" + QByteArray::number(::getuid()) + '-' + hash.left(16).toHex();
+}
+
+bool fitsSocketAddress(const QByteArray &path)
+{
+    return size_t(path.size()) < sizeof(sockaddr_un::sun_path);
+}
+
+// How to reach a name in the open folder by a path that fits a socket's address: through the
+// folder's handle in /proc, which the kernel follows to the folder itself, so the length
+// doesn't depend on where the folder lies. Without /proc, the folder's own path when it is
+// short enough; empty when neither will do.
+QString addressIn(int folderFd, const QString &folder, const QByteArray &name)
+{
+    const QByteArray handle = "/proc/self/fd/" + QByteArray::number(folderFd);
+    struct stat viaProc;
+    struct stat direct;
+    if (::stat(handle.constData(), &viaProc) == 0 && ::fstat(folderFd, &direct) == 0
+        && viaProc.st_dev == direct.st_dev && viaProc.st_ino == direct.st_ino
+        && fitsSocketAddress(handle + '/' + name))
+        return QFile::decodeName(handle + '/' + name);
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    return fitsSocketAddress(path) ? QFile::decodeName(path) : QString();
+}
+
 // Held while a start looks at the socket's name and takes it over: two starts that find the
 // same stale socket can't both remove it and listen. In the private runtime folder, so no
 // one else can hold it.
 class TakeOverLock
 {
 public:
-    explicit TakeOverLock(const QByteArray &socketPath)
-        : m_fd(::open((socketPath + ".lock").constData(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC,
-                      0600))
+    TakeOverLock(int folderFd, const QByteArray &socketName)
+        : m_fd(::openat(folderFd, (socketName + ".lock").constData(),
+                        O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600))
     {
         while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
     }
@@ -109,8 +163,13 @@ SingleInstance::SingleInstance(const QString &programFolder, QObject *parent)
 {
 }
 
-// The server removes its socket file as it closes.
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The server removes its socket file as it closes, through the folder's handle: first.
+    delete m_server;
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+}
 
 QByteArray SingleInstance::request()
 {
@@ -124,19 +183,12 @@ QByteArray SingleInstance::reply()
 
 QString SingleInstance::runtimeFolder()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && isPrivateFolder(runtime, true))
-        return QFile::decodeName(runtime);
-
-    // Not the shared temporary folder: anyone may make a name there first. The user's own
-    // cache folder is below a home no one else can write into.
-    const QByteArray own = cacheFolder() + "/pennroy";
-    if (own.startsWith('/') && QDir().mkpath(QFile::decodeName(cacheFolder()))
-        && ::mkdir(own.constData(), 0700) == 0)
-        ::chmod(own.constData(), 0700); // the umask may have taken bits from mkdir's mode
-    if (isPrivateFolder(own, false))
-        return QFile::decodeName(own);
-    return {};
+    QString path;
+    const int fd = openRuntimeFolder(&path);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return path;
 }
 
 QString SingleInstance::socketPath(const QString &programFolder)
@@ -144,56 +196,69 @@ QString SingleInstance::socketPath(const QString &programFolder)
     const QString folder = runtimeFolder();
     if (folder.isEmpty())
         return {};
-    const QFileInfo info(programFolder);
-    const QString canonical = info.canonicalFilePath();
-    const QByteArray hash = QCryptographicHash::hash(
-        QFile::encodeName(canonical.isEmpty() ? info.absoluteFilePath() : canonical),
-        QCryptographicHash::Sha256);
-    return folder + QStringLiteral("/pennroy-") + QString::number(::getuid()) + u'-'
-        + QString::fromLatin1(hash.left(16).toHex());
+    return folder + u'/' + QFile::decodeName(socketName(programFolder));
+}
+
+SingleInstance::Outcome SingleInstance::unguarded(const QString &problem)
+{
+    m_problem = problem;
+    return Outcome::Unguarded;
 }
 
 SingleInstance::Outcome SingleInstance::start(const QByteArray &activationToken)
 {
-    const QString path = socketPath(m_programFolder);
-    if (path.isEmpty())
-        return Outcome::Unguarded;
-    const QByteArray nativePath = QFile::encodeName(path);
-    const TakeOverLock lock(nativePath);
+    if (m_server)
+        return Outcome::Listening;
+    QString folder;
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+    m_folderFd = openRuntimeFolder(&folder);
+    if (m_folderFd < 0)
+        return unguarded(QStringLiteral("no private folder for its socket: neither "
+                                        "XDG_RUNTIME_DIR nor ")
+                         + (folder.isEmpty() ? QStringLiteral("the cache folder") : folder)
+                         + QStringLiteral(" is the user's own with mode 0700, below folders "
+                                          "only root or the user can write"));
+    m_name = socketName(m_programFolder);
+    m_address = addressIn(m_folderFd, folder, m_name);
+    const QString where = folder + u'/' + QFile::decodeName(m_name);
+    if (m_address.isEmpty())
+        return unguarded(where + QStringLiteral(": the path is too long for a local socket"));
+    const TakeOverLock lock(m_folderFd, m_name);
     if (!lock.isHeld())
-        return Outcome::Unguarded;
+        return unguarded(where + QStringLiteral(".lock can't be opened"));
 
     // Twice: a program of an older build, which takes no lock, may take the name between the
     // look and the listen.
     for (int attempt = 0; attempt < 2; ++attempt) {
         struct stat status;
-        if (::lstat(nativePath.constData(), &status) == 0) {
+        if (::fstatat(m_folderFd, m_name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
             if (!S_ISSOCK(status.st_mode) || status.st_uid != ::getuid())
-                return Outcome::Unguarded;
-            switch (askRunningProgram(path, activationToken)) {
+                return unguarded(where + QStringLiteral(" is not a socket of this user"));
+            switch (askRunningProgram(activationToken)) {
             case Answer::Activated:
                 return Outcome::AlreadyRunning;
             case Answer::Untrusted:
-                return Outcome::Unguarded;
+                return unguarded(where + QStringLiteral(" doesn't answer as this program"));
             case Answer::Stale:
                 // Left by a program that ended without closing it (a kill, a crash).
-                ::unlink(nativePath.constData());
+                ::unlinkat(m_folderFd, m_name.constData(), 0);
                 break;
             }
         } else if (errno != ENOENT) {
-            return Outcome::Unguarded;
+            return unguarded(where + QStringLiteral(": ")
+                             + QString::fromLocal8Bit(std::strerror(errno)));
         }
-        if (listen(path))
+        if (listen())
             return Outcome::Listening;
     }
-    return Outcome::Unguarded;
+    return unguarded(where + QStringLiteral(" can't be listened on"));
 }
 
-SingleInstance::Answer SingleInstance::askRunningProgram(const QString &path,
-                                                         const QByteArray &activationToken)
+SingleInstance::Answer SingleInstance::askRunningProgram(const QByteArray &activationToken)
 {
     QLocalSocket socket;
-    socket.connectToServer(path);
+    socket.connectToServer(m_address);
     if (!socket.waitForConnected(answerTimeoutMs)) {
         const QLocalSocket::LocalSocketError error = socket.error();
         return error == QLocalSocket::ConnectionRefusedError
@@ -217,16 +282,16 @@ SingleInstance::Answer SingleInstance::askRunningProgram(const QString &path,
     return socket.read(reply().size()) == reply() ? Answer::Activated : Answer::Untrusted;
 }
 
-bool SingleInstance::listen(const QString &path)
+bool SingleInstance::listen()
 {
     // Bound at the name itself, not through the access options: they bind elsewhere and
     // rename over the name, which would replace a socket another start made meanwhile.
     auto *server = new QLocalServer(this);
-    if (!server->listen(path)) {
+    if (!server->listen(m_address)) {
         delete server;
         return false;
     }
-    ::chmod(QFile::encodeName(path).constData(), 0600);
+    ::fchmodat(m_folderFd, m_name.constData(), 0600, 0);
     m_server = server;
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
     return true;

@@ -1,13 +1,21 @@
 #include "book/MemoBook.h"
+#include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "store/FileStamp.h"
 #include "tests/support/ProgramFolder.h"
 
 #include <QDateTime>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +40,9 @@ private slots:
     void importedTitle();
     void deleteStaysInTheMemoFolder_data();
     void deleteStaysInTheMemoFolder();
+    void memoFolderNotTheUsers_data();
+    void memoFolderNotTheUsers();
+    void memoFolderSwappedWhileWriting();
 };
 
 namespace {
@@ -55,6 +66,87 @@ struct Started
     // The editor shows the memo read from the title's file as it is now.
     void open(const QString &title) { book.opened(title, FileStamp::of(book.readMemo(title))); }
 };
+
+// Every file below the folder, links as where they lead, with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files.insert(path.mid(folder.size()),
+                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+    }
+    return files;
+}
+
+// The user's other files, outside the program folder: a folder of the user's and the home
+// folder, which a planted "memo" leads to. Each holds a file named as a memo.
+struct Outside
+{
+    QTemporaryDir folder;
+    QTemporaryDir home;
+
+    Outside()
+    {
+        for (const QTemporaryDir *dir : {&folder, &home}) {
+            QFile a(dir->filePath(u"a"_s));
+            if (!a.open(QIODevice::WriteOnly) || a.write("the user's own a") != 16)
+                qFatal("cannot write the user's file");
+        }
+    }
+    QMap<QString, QByteArray> files() const
+    {
+        QMap<QString, QByteArray> all = filesBelow(folder.path());
+        for (auto it = all.begin(); it != all.end(); ++it)
+            it.value().prepend("folder:");
+        const QMap<QString, QByteArray> inHome = filesBelow(home.path());
+        for (auto it = inHome.begin(); it != inHome.end(); ++it)
+            all.insert(u"home"_s + it.key(), it.value());
+        return all;
+    }
+};
+
+// The user id of nobody; -1 when there is no such user.
+uid_t nobody()
+{
+    const struct passwd *entry = ::getpwnam("nobody");
+    return entry ? entry->pw_uid : uid_t(-1);
+}
+
+// Puts at the program folder's "memo" what the plant names: a link that leads nowhere, to a
+// folder of the user's, to the home folder (relative, as one made on another machine would
+// be), or a folder of another user's with a memo a in it. False when it can't.
+bool plantMemoFolder(const ProgramFolder &folder, const Outside &outside, const QString &plant)
+{
+    const QString memo = folder.memoFolder();
+    if (plant == u"someone else's folder"_s) {
+        folder.write(u"memo/a"_s, "their a");
+        return ::chown(QFile::encodeName(memo).constData(), nobody(), gid_t(-1)) == 0;
+    }
+    if (!QDir(memo).removeRecursively())
+        return false;
+    if (plant == u"a dangling link"_s)
+        return QFile::link(outside.folder.filePath(u"nowhere"_s), memo);
+    if (plant == u"a link to a folder of the user's"_s)
+        return QFile::link(outside.folder.path(), memo);
+    const QString relative = QDir(folder.path()).relativeFilePath(outside.home.path());
+    return ::symlink(QFile::encodeName(relative).constData(), QFile::encodeName(memo).constData())
+        == 0;
+}
+
+// The message of the PlatformError the call throws; empty when it throws none.
+template<typename Call> QString failureOf(Call call)
+{
+    try {
+        call();
+    } catch (const PlatformError &error) {
+        return error.message();
+    }
+    return {};
+}
 
 QString copyTitle(const QString &title, const QString &file, int n = 1)
 {
@@ -283,6 +375,124 @@ void TestMemoBook::deleteStaysInTheMemoFolder()
     book.deleteMemo(0);
     QVERIFY(book.titles().isEmpty());
     QVERIFY(folder.memoFiles().isEmpty());
+}
+
+// Anyone who can write the program folder can put something else at "memo": a link to the
+// user's files, or a folder they own and fill with links at will. No operation of the book
+// reads, writes, copies or deletes anything through it; each reads or writes nothing and
+// fails as a memo file that can't be opened or created does.
+void TestMemoBook::memoFolderNotTheUsers_data()
+{
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<QString>("operation");
+
+    for (const QString &plant :
+         {u"a dangling link"_s, u"a link to a folder of the user's"_s,
+          u"a relative link to the home folder"_s, u"someone else's folder"_s}) {
+        for (const QString &operation :
+             {u"read"_s, u"save"_s, u"overwrite"_s, u"delete"_s, u"keep the other version"_s}) {
+            // A link that leads nowhere has nothing to delete or copy; its reads and writes
+            // must still fail as refused, not as through a missing folder.
+            if (plant == u"a dangling link"_s
+                && (operation == u"delete"_s || operation == u"keep the other version"_s))
+                continue;
+            QTest::addRow("%s: %s", qPrintable(plant), qPrintable(operation)) << plant << operation;
+        }
+    }
+}
+
+void TestMemoBook::memoFolderNotTheUsers()
+{
+    QFETCH(QString, plant);
+    QFETCH(QString, operation);
+    if (plant == u"someone else's folder"_s && (::geteuid() != 0 || nobody() == uid_t(-1)))
+        QSKIP("giving a folder to another user needs root and the user nobody");
+    Started s;
+    Outside outside;
+    QVERIFY(s.folder.isValid() && outside.folder.isValid() && outside.home.isValid());
+    s.open(u"a"_s);
+    QVERIFY(plantMemoFolder(s.folder, outside, plant));
+    const QMap<QString, QByteArray> before = outside.files();
+    const QMap<QString, QByteArray> memoBefore = filesBelow(s.folder.memoFolder());
+    const QString memoA = s.folder.memoFolder() + u"/a"_s;
+    const QString cantOpen = FileSystem::openErrorMessage(memoA, EACCES);
+    const QString cantCreate = FileSystem::createErrorMessage(memoA, EACCES);
+
+    if (operation == u"read"_s) {
+        QVERIFY(!s.book.memoExists(u"a"_s));
+        QCOMPARE(failureOf([&] { s.book.readMemo(u"a"_s); }), cantOpen);
+    } else if (operation == u"save"_s) {
+        s.book.openedNew();
+        QCOMPARE(failureOf([&] { s.book.writeMemo(u"a"_s, "saved a"); }), cantCreate);
+    } else if (operation == u"overwrite"_s) {
+        QVERIFY(!s.book.keepOtherVersion(u"a"_s, true));
+        QCOMPARE(failureOf([&] { s.book.writeMemo(u"a"_s, "saved a"); }), cantCreate);
+    } else if (operation == u"delete"_s) {
+        s.book.deleteMemo(0);
+        QCOMPARE(s.book.titles(), QStringList {u"b"_s});
+    } else {
+        // The editor's a was read before the plant: what stands there now looks changed.
+        QVERIFY(!s.book.keepOtherVersion(u"a"_s, false));
+        QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s}));
+    }
+
+    QCOMPARE(outside.files(), before);
+    QCOMPARE(filesBelow(s.folder.memoFolder()), memoBefore);
+    if (plant != u"someone else's folder"_s)
+        QVERIFY(QFileInfo(s.folder.memoFolder()).isSymLink());
+}
+
+// "memo" swapped for a link to the user's folder and back, again and again, while memos are
+// saved, overwritten, read and deleted: whatever the moment, nothing goes through the link.
+// Each operation either works on the memo folder or fails.
+void TestMemoBook::memoFolderSwappedWhileWriting()
+{
+    Started s;
+    Outside outside;
+    QVERIFY(s.folder.isValid() && outside.folder.isValid());
+    const QMap<QString, QByteArray> before = outside.files();
+    const QByteArray memo = QFile::encodeName(s.folder.memoFolder());
+    const QByteArray link = QFile::encodeName(s.folder.path() + u"/planted"_s);
+    QVERIFY(::symlink(QFile::encodeName(outside.folder.path()).constData(), link.constData()) == 0);
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> swaps = 0;
+    std::thread swapper([&] {
+        // A pause of its own length after each swap, so that operations meet both folders and
+        // the moment of the swap itself.
+        for (unsigned pause = 0; !stop; pause = (pause * 7 + 13) % 400) {
+            if (::renameat2(AT_FDCWD, memo.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE)
+                == 0)
+                ++swaps;
+            ::usleep(pause);
+        }
+    });
+    int worked = 0;
+    int failed = 0;
+    const auto attempt
+        = [&](const auto &operation) { (failureOf(operation).isEmpty() ? worked : failed) += 1; };
+    QElapsedTimer running;
+    running.start();
+    for (int round = 0; running.elapsed() < 1000; ++round) {
+        const QByteArray bytes = QByteArray::number(round);
+        attempt([&] {
+            s.book.openedNew();
+            s.book.keepOtherVersion(u"a"_s, false);
+        });
+        attempt([&] { s.book.writeMemo(u"a"_s, "saved " + bytes); });
+        attempt([&] { s.book.keepOtherVersion(u"a"_s, true); });
+        attempt([&] { s.book.writeMemo(u"a"_s, "overwritten " + bytes); });
+        attempt([&] { s.book.readMemo(u"a"_s); });
+        attempt([&] { s.book.writeMemo(u"b"_s, "b " + bytes); });
+        attempt([&] { s.book.deleteMemo(int(s.book.titles().indexOf(u"b"_s))); });
+        s.book.append(u"b"_s);
+    }
+    stop = true;
+    swapper.join();
+
+    qInfo("%d operations worked, %d failed, %d swaps", worked, failed, int(swaps));
+    QVERIFY2(worked > 0 && failed > 0 && swaps > 100, "the folder was not swapped under them");
+    QCOMPARE(outside.files(), before);
 }
 
 QTEST_GUILESS_MAIN(TestMemoBook)

@@ -4,6 +4,7 @@
 #include "platform/files/PlatformError.h"
 #include "tests/drafts/TemporaryStateHome.h"
 #include "tests/drafts/WithoutFileAccessOverride.h"
+#include "tests/support/Umask.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cstring>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +52,8 @@ private slots:
     void listingReadsHeadersOnly();
     void draftsOfTheFirstVersionStillRead();
     void removeAll();
+    void stateFolderOthersCouldSwap_data();
+    void stateFolderOthersCouldSwap();
 
 private:
     std::unique_ptr<TemporaryStateHome> m_home;
@@ -80,6 +85,20 @@ int modeOf(const QString &path)
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return -1;
     return int(status.st_mode & 07777);
+}
+
+// Whether the user's primary group is named as the user and names no one else.
+bool primaryGroupIsPrivate()
+{
+    const struct passwd *user = ::getpwuid(::getuid());
+    const struct group *group = ::getgrgid(::getgid());
+    if (!user || !group || std::strcmp(user->pw_name, group->gr_name) != 0)
+        return false;
+    for (char **member = group->gr_mem; member && *member; ++member) {
+        if (std::strcmp(*member, user->pw_name) != 0)
+            return false;
+    }
+    return true;
 }
 
 QStringList everythingIn(const QString &folder)
@@ -607,6 +626,80 @@ void TestDraftFolder::removeAll()
     // Only dropped drafts go: the live draft and what is no draft stay.
     QVERIFY(QFileInfo::exists(folder.path() + u"/live.draft"_s));
     QVERIFY(other.exists());
+}
+
+void TestDraftFolder::stateFolderOthersCouldSwap_data()
+{
+    // XDG_STATE_HOME is <tmp>/<above>/deeper/state; what <above> is ("missing", made by the
+    // claim; a mode; "nobody's"; a link to a folder of a mode), and whether drafts are kept.
+    QTest::addColumn<QString>("above");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("missing, umask 000: every folder made 0700") << u"missing"_s << true;
+    QTest::newRow("0755 of the user") << u"0755"_s << true;
+    QTest::newRow("open to all, sticky as /tmp") << u"1777"_s << true;
+    QTest::newRow("open to all → refused") << u"0777"_s << false;
+    QTest::newRow("open to a group of others → refused") << u"0770 nogroup"_s << false;
+    // Where each user has a group of their own, the user's folders are written by that group.
+    QTest::newRow("open to the user's private group") << u"0770 own group"_s << true;
+    QTest::newRow("another user's → refused") << u"nobody's"_s << false;
+    // A link on the way is followed, as /home may be one: what counts is where it leads.
+    QTest::newRow("a link to a folder of the user's 0755") << u"link to 0755"_s << true;
+    QTest::newRow("a link to a folder open to all → refused") << u"link to 0777"_s << false;
+}
+
+// Drafts hold what is typed: where another user could swap the drafts folder, or one above
+// it, for one of their own, nothing is written.
+void TestDraftFolder::stateFolderOthersCouldSwap()
+{
+    QFETCH(QString, above);
+    QFETCH(bool, kept);
+    if ((above == u"nobody's"_s || above.endsWith(u"nogroup"_s)) && ::geteuid() != 0)
+        QSKIP("needs root to give a folder to another user or group");
+    if (above.endsWith(u"own group"_s) && !primaryGroupIsPrivate())
+        QSKIP("the user's primary group is not a group of the user's own");
+    const QString shared = m_home->statePath() + u"/shared"_s;
+    const QString state = shared + u"/deeper/state"_s;
+    QTemporaryDir elsewhere;
+    if (above.startsWith(u"link to "_s)) {
+        QVERIFY(QFile::link(elsewhere.path(), shared));
+        above = above.mid(8);
+        QVERIFY(::chmod(QFile::encodeName(elsewhere.path()).constData(),
+                        mode_t(above.toInt(nullptr, 8)))
+                == 0);
+    } else if (above != u"missing"_s) {
+        QVERIFY(QDir().mkdir(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(),
+                        above == u"nobody's"_s ? 0755 : mode_t(above.left(4).toInt(nullptr, 8)))
+                == 0);
+        if (above == u"nobody's"_s)
+            QVERIFY(::chown(QFile::encodeName(shared).constData(), 65534, 65534) == 0);
+        if (above.endsWith(u"nogroup"_s))
+            QVERIFY(::chown(QFile::encodeName(shared).constData(), uid_t(-1), 65534) == 0);
+    }
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+
+    DraftFolder folder(m_home->programPath());
+    {
+        const Umask scope {000};
+        QCOMPARE(folder.claim(), kept);
+    }
+    folder.writeLive(draftNamed(u"typed"_s));
+    QCOMPARE(QFileInfo::exists(folder.path() + u"/live.draft"_s), kept);
+    if (kept) {
+        folder.drop(draftNamed(u"dropped"_s));
+        // Each folder the claim made, from the first missing one down, and what it made in them.
+        QStringList made {folder.path(), folder.path() + u"/dropped"_s, state + u"/pennroy"_s,
+                          state, shared + u"/deeper"_s};
+        if (above == u"missing"_s)
+            made.append(shared);
+        for (const QString &path : std::as_const(made))
+            QVERIFY2(modeOf(path) == 0700, qPrintable(path));
+        for (const QString &path : everythingIn(folder.path())) {
+            if (QFileInfo(path).isFile())
+                QVERIFY2(modeOf(path) == 0600, qPrintable(path));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDraftFolder)

@@ -340,23 +340,31 @@ void TestSearchPrimitives::matchesTheStepByStepSearch_data()
     QTest::addColumn<int>("textLength");
     QTest::addColumn<int>("searchLength");
     QTest::addColumn<bool>("repetitive");
+    QTest::addColumn<int>("seeds");
+    QTest::addColumn<int>("offsetStep");
 
-    QTest::newRow("a b") << units("ab") << 24 << 4 << false;
-    QTest::newRow("a NUL") << units("a0") << 24 << 4 << false;
-    QTest::newRow("a H") << units("aH") << 24 << 4 << false;
-    QTest::newRow("a H L") << units("aHL") << 24 << 4 << false;
-    QTest::newRow("a b H L NUL") << units("abHL0") << 24 << 4 << false;
-    QTest::newRow("a b CR LF") << units("ab\r\n") << 24 << 4 << false;
+    QTest::newRow("a b") << units("ab") << 24 << 4 << false << 1500 << 1;
+    QTest::newRow("a NUL") << units("a0") << 24 << 4 << false << 1500 << 1;
+    QTest::newRow("a H") << units("aH") << 24 << 4 << false << 1500 << 1;
+    QTest::newRow("a H L") << units("aHL") << 24 << 4 << false << 1500 << 1;
+    QTest::newRow("a b H L NUL") << units("abHL0") << 24 << 4 << false << 1500 << 1;
+    QTest::newRow("a b CR LF") << units("ab\r\n") << 24 << 4 << false << 1500 << 1;
     // Longer search texts, where the search cuts them into two parts.
-    QTest::newRow("a b, long") << units("ab") << 80 << 24 << false;
-    QTest::newRow("a b c H L NUL, long") << units("abcHL0") << 80 << 24 << false;
+    QTest::newRow("a b, long") << units("ab") << 80 << 24 << false << 1500 << 1;
+    QTest::newRow("a b c H L NUL, long") << units("abcHL0") << 80 << 24 << false << 1500 << 1;
     // Texts repeating a short word with a few units changed, and search texts taken from
     // them, one unit changed in a third of them: periodic search texts, runs of overlapping
     // occurrences and near matches, as they come in a memo of repeated lines.
-    QTest::newRow("a b, repeated") << units("ab") << 80 << 24 << true;
-    QTest::newRow("a b c, repeated") << units("abc") << 80 << 24 << true;
-    QTest::newRow("a H L, repeated") << units("aHL") << 80 << 24 << true;
-    QTest::newRow("X CR LF a, repeated") << units("XX\r\na") << 80 << 24 << true;
+    QTest::newRow("a b, repeated") << units("ab") << 80 << 24 << true << 1500 << 1;
+    QTest::newRow("a b c, repeated") << units("abc") << 80 << 24 << true << 1500 << 1;
+    QTest::newRow("a H L, repeated") << units("aHL") << 80 << 24 << true << 1500 << 1;
+    QTest::newRow("X CR LF a, repeated") << units("XX\r\na") << 80 << 24 << true << 1500 << 1;
+    // Search texts and runs of occurrences long enough to be compared a block at a time, the
+    // block where they differ anywhere in it; fewer texts and offsets, as each is long.
+    QTest::newRow("a b, long blocks") << units("ab") << 700 << 200 << false << 150 << 23;
+    QTest::newRow("a b, repeated, long blocks") << units("ab") << 700 << 200 << true << 150 << 23;
+    QTest::newRow("a b c, repeated, long blocks")
+        << units("abc") << 700 << 200 << true << 150 << 23;
 }
 
 // Random texts over a small alphabet, so that overlaps, surrogate halves, NULs and line breaks
@@ -368,6 +376,8 @@ void TestSearchPrimitives::matchesTheStepByStepSearch()
     QFETCH(int, textLength);
     QFETCH(int, searchLength);
     QFETCH(bool, repetitive);
+    QFETCH(int, seeds);
+    QFETCH(int, offsetStep);
 
     const auto randomUnit
         = [&](QRandomGenerator &random) { return alphabet[random.bounded(int(alphabet.size()))]; };
@@ -386,7 +396,7 @@ void TestSearchPrimitives::matchesTheStepByStepSearch()
             text[random.bounded(int(text.size()))] = randomUnit(random);
         return text;
     };
-    for (quint32 seed = 1; seed <= 1500; ++seed) {
+    for (quint32 seed = 1; seed <= quint32(seeds); ++seed) {
         QRandomGenerator random(seed);
         const QString raw = repetitive ? repeatedText(random) : randomText(random, textLength);
         QCOMPARE(CollapseLineBreaks(raw), naiveCollapseLineBreaks(raw));
@@ -400,7 +410,8 @@ void TestSearchPrimitives::matchesTheStepByStepSearch()
             if (repetitive && random.bounded(3) == 0)
                 searchText[random.bounded(int(searchText.size()))] = randomUnit(random);
         }
-        for (int offset = -1; offset <= text.size() + 2; ++offset) {
+        for (int offset = -1; offset <= text.size() + 2;
+             offset += offset < 2 || offset >= text.size() - 2 ? 1 : offsetStep) {
             const QByteArray what = QStringLiteral("seed %1: %2 in %3 from %4")
                                         .arg(seed)
                                         .arg(notation(searchText), notation(text))

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +25,8 @@ private slots:
     void readMemo_data();
     void readMemo();
     void readStopsAtTheSizeLimit();
+    void foldersOthersCanPlant_data();
+    void foldersOthersCanPlant();
 };
 
 namespace {
@@ -35,12 +39,12 @@ QString openError(const QString &path, const QString &reason)
     return u"ファイル "_s + path + u" は開けません。 "_s + reason + u" "_s;
 }
 
-// The bytes read, or the message of the error thrown.
-QString readOutcome(const QString &folder, const QString &title)
+// The bytes of the title's memo in the program folder, or the message of the error thrown.
+QString readOutcome(const QString &programFolder, const QString &title)
 {
     try {
         return QString::fromLatin1(
-            MemoFolder::readMemoFile(MemoFolder::memoPathToRead(folder, title)));
+            MemoFolder::readMemo(StorageLocations::openMemoFolder(programFolder), title));
     } catch (const PlatformError &error) {
         return error.message();
     }
@@ -137,8 +141,10 @@ void TestMemoFolder::memoPath()
     QVERIFY(QFile::link(folder + u"/Memo"_s, folder + u"/Alias"_s));
     QVERIFY(QFile::link(folder + u"/nowhere"_s, folder + u"/Gone"_s));
 
-    QCOMPARE(MemoFolder::memoPath(folder, title), folder + u'/' + name);
-    QCOMPARE(MemoFolder::memoFileExists(folder, title), exists);
+    const FolderHandle memoFolder = StorageLocations::openMemoFolder(tmp.path());
+    QCOMPARE(MemoFolder::memoName(memoFolder, title), name);
+    QCOMPARE(memoFolder.pathOf(name), folder + u'/' + name);
+    QCOMPARE(MemoFolder::memoFileExists(memoFolder, title), exists);
 }
 
 // Others can write the memo folder and the list: a title from the list may hold a path, and a
@@ -186,7 +192,7 @@ void TestMemoFolder::readMemo()
 
     const QString path = folder + u'/' + title;
     const QString expected = shown == notFound || shown == denied ? openError(path, shown) : shown;
-    QCOMPARE(readOutcome(folder, title), expected);
+    QCOMPARE(readOutcome(tmp.path(), title), expected);
 }
 
 // Whatever size the file claims and however far it goes: a sparse file longer than any memo
@@ -195,12 +201,77 @@ void TestMemoFolder::readStopsAtTheSizeLimit()
 {
     QTemporaryDir tmp;
     QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
-    QFile huge(tmp.filePath(u"huge"_s));
+    QVERIFY(QDir(tmp.path()).mkdir(u"memo"_s));
+    QFile huge(tmp.filePath(u"memo/huge"_s));
     QVERIFY(huge.open(QIODevice::WriteOnly));
     QVERIFY(huge.resize(MemoFolder::memoFileSizeLimit + 1));
     huge.close();
 
     QCOMPARE(readOutcome(tmp.path(), u"huge"_s), u"ストリームからの読み込みに失敗しました"_s);
+}
+
+// The memo folder and the program folder are the user's own, reached through no link at
+// their own names: what someone else put there is read as no memo folder at all. The folders
+// on the way to the program folder are the user's choice, links included.
+void TestMemoFolder::foldersOthersCanPlant_data()
+{
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("memo: a link to a folder outside") << u"memo link"_s << false;
+    QTest::newRow("memo: a dangling link") << u"memo dangling"_s << false;
+    QTest::newRow("memo: someone else's folder") << u"memo foreign"_s << false;
+    QTest::newRow("the program folder: a link") << u"program link"_s << false;
+    QTest::newRow("the program folder: someone else's") << u"program foreign"_s << false;
+    QTest::newRow("a link on the way to the program folder: followed") << u"way link"_s << true;
+}
+
+void TestMemoFolder::foldersOthersCanPlant()
+{
+    QFETCH(QString, plant);
+    QFETCH(bool, readable);
+    const struct passwd *nobody = ::getpwnam("nobody");
+    if (plant.endsWith(u" foreign"_s) && (::geteuid() != 0 || !nobody))
+        QSKIP("giving a folder to another user needs root and the user nobody");
+    QTemporaryDir tmp;
+    QVERIFY2(tmp.isValid(), qPrintable(tmp.errorString()));
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    // The user's files outside, and the program folder the user chose.
+    QVERIFY(QDir(tmp.path()).mkpath(u"outside/memo"_s));
+    QVERIFY(put(tmp.filePath(u"outside/memo/a"_s), "outside"));
+    QVERIFY(QDir(tmp.path()).mkpath(u"real/program/memo"_s));
+    QVERIFY(put(tmp.filePath(u"real/program/memo/a"_s), "memo a"));
+    QString program = tmp.filePath(u"real/program"_s);
+    const auto link = [&](const QString &target, const QString &at) {
+        return QDir(at).removeRecursively() && QFile::link(target, at);
+    };
+    const auto giveAway = [&](const QString &at) {
+        return ::chown(QFile::encodeName(at).constData(), nobody->pw_uid, gid_t(-1)) == 0;
+    };
+    if (plant == u"memo link"_s)
+        QVERIFY(link(tmp.filePath(u"outside/memo"_s), program + u"/memo"_s));
+    else if (plant == u"memo dangling"_s)
+        QVERIFY(link(tmp.filePath(u"nowhere"_s), program + u"/memo"_s));
+    else if (plant == u"memo foreign"_s)
+        QVERIFY(giveAway(program + u"/memo"_s));
+    else if (plant == u"program foreign"_s)
+        QVERIFY(giveAway(program));
+    else if (plant == u"program link"_s)
+        QVERIFY(QFile::link(tmp.filePath(u"outside"_s), program = tmp.filePath(u"program"_s)));
+    else if (plant == u"way link"_s)
+        QVERIFY(QFile::link(tmp.filePath(u"real"_s), tmp.filePath(u"way"_s)));
+    if (plant == u"way link"_s)
+        program = tmp.filePath(u"way/program"_s);
+
+    const FolderHandle memoFolder = StorageLocations::openMemoFolder(program);
+    QCOMPARE(memoFolder.isOpen(), readable);
+    QCOMPARE(memoFolder.path(), program + u"/memo"_s);
+    QCOMPARE(MemoFolder::memoFileExists(memoFolder, u"a"_s), readable);
+    QCOMPARE(readOutcome(program, u"a"_s),
+             readable ? u"memo a"_s : openError(program + u"/memo/a"_s, denied));
 }
 
 QTEST_MAIN(TestMemoFolder)

@@ -37,19 +37,21 @@ StartUpReader::StartUpReader(const QString &programDirectory)
     // thread when the application object doesn't exist yet.
     QThread *const owner = QThread::currentThread();
 
-    std::promise<QString> firstMemoPath;
-    std::future<QString> memoPath = firstMemoPath.get_future();
+    std::promise<QString> firstTitle;
+    std::future<QString> title = firstTitle.get_future();
     std::future<bool> started = m_applicationStarted.emplace().get_future();
-    m_listThread = runAnswering(
-        m_pendingList, [programDirectory, firstMemoPath = std::move(firstMemoPath)]() mutable {
-            return readList(programDirectory, firstMemoPath);
-        });
-    m_memoThread = runAnswering(
-        m_pendingMemo,
-        [memoPath = std::move(memoPath), started = std::move(started), owner]() mutable {
-            const QString path = memoPath.get();
-            return started.get() ? readMemo(path, owner) : MemoRead();
-        });
+    m_listThread = runAnswering(m_pendingList,
+                                [programDirectory, firstTitle = std::move(firstTitle)]() mutable {
+                                    return readList(programDirectory, firstTitle);
+                                });
+    m_memoThread = runAnswering(m_pendingMemo,
+                                [programDirectory, title = std::move(title),
+                                 started = std::move(started), owner]() mutable {
+                                    const QString first = title.get();
+                                    return started.get() && !first.isNull()
+                                        ? readMemo(programDirectory, first, owner)
+                                        : MemoRead();
+                                });
     if (QCoreApplication::instance())
         applicationStarted();
 }
@@ -60,26 +62,28 @@ StartUpReader::~StartUpReader()
 }
 
 StartUpReader::ListRead StartUpReader::readList(const QString &programDirectory,
-                                                std::promise<QString> &firstMemoPath)
+                                                std::promise<QString> &firstTitle)
 {
     ListRead read;
-    read.listFile = StorageLocations::listFile(programDirectory);
+    read.programDirectory = programDirectory;
     const QString memoFolder = StorageLocations::memoFolder(programDirectory);
     bool named = false;
-    // The memo thread waits for this: the empty path when there is no memo to read.
-    const auto nameMemo = [&](const QString &path) {
+    // The memo thread waits for this: a null title when there is no memo to read.
+    const auto nameMemo = [&](const QString &title) {
         if (!std::exchange(named, true))
-            firstMemoPath.set_value(path);
+            firstTitle.set_value(title);
     };
-    if (FileSystem::fileExists(read.listFile, FileSystem::Links::Refuse)) {
+    const FolderHandle programFolder = StorageLocations::openProgramFolder(programDirectory);
+    if (FileSystem::fileExists(programFolder, QStringLiteral("list"))) {
         // A failure is left to the read when asked for: this may run before the application
         // has set the user's language, which the failure's message is in.
         try {
-            read.list = ListFile::read(read.listFile, [&](const QString &first) {
-                // A title that can't name a memo file is left to the read when asked for.
-                if (FileSystem::directoryExists(memoFolder) && MemoTitle::canNameFile(first))
-                    nameMemo(MemoFolder::memoPath(memoFolder, first));
-            });
+            read.list
+                = ListFile::read(programFolder, QStringLiteral("list"), [&](const QString &first) {
+                      // A title naming no memo file is read when asked for.
+                      if (FileSystem::directoryExists(memoFolder) && MemoTitle::canNameFile(first))
+                          nameMemo(first);
+                  });
         } catch (const PlatformError &) {
         }
     }
@@ -87,14 +91,15 @@ StartUpReader::ListRead StartUpReader::readList(const QString &programDirectory,
     return read;
 }
 
-StartUpReader::MemoRead StartUpReader::readMemo(const QString &memoPath, QThread *owner)
+StartUpReader::MemoRead StartUpReader::readMemo(const QString &programDirectory,
+                                                const QString &title, QThread *owner)
 {
     MemoRead read;
-    if (memoPath.isEmpty())
-        return read;
-    read.memoPath = memoPath;
+    read.programDirectory = programDirectory;
+    read.title = title;
     try {
-        read.bytes = MemoFolder::readMemoFile(memoPath);
+        read.bytes
+            = MemoFolder::readMemo(StorageLocations::openMemoFolder(programDirectory), title);
         read.stamp = FileStamp::of(read.bytes);
         read.memo = MemoDocument::read(read.bytes);
         // Only this thread may hand the document to the one that shows it.
@@ -124,21 +129,26 @@ StartUpReader::MemoRead &StartUpReader::memoRead()
     return *m_memo;
 }
 
-ListFile::Content StartUpReader::list(const QString &listFile)
+ListFile::Content StartUpReader::list(const QString &programDirectory)
 {
     ListRead &ahead = listRead();
-    if (ahead.listFile == listFile && ahead.list) {
-        ahead.listFile.clear();
+    if (!ahead.programDirectory.isNull() && ahead.programDirectory == programDirectory
+        && ahead.list) {
+        ahead.programDirectory.clear();
         return *std::exchange(ahead.list, std::nullopt);
     }
-    return ListFile::read(listFile);
+    return ListFile::read(StorageLocations::openProgramFolder(programDirectory),
+                          QStringLiteral("list"));
 }
 
-MemoDocument StartUpReader::memo(const QString &memoPath, FileStamp *stamp, QByteArray *bytes)
+MemoDocument StartUpReader::memo(const QString &programDirectory, const QString &title,
+                                 FileStamp *stamp, QByteArray *bytes)
 {
     MemoRead &ahead = memoRead();
-    MemoRead read = ahead.memoPath == memoPath ? std::exchange(ahead, MemoRead())
-                                               : readMemo(memoPath, QThread::currentThread());
+    const bool readAhead = !ahead.title.isNull() && ahead.programDirectory == programDirectory
+        && ahead.title == title;
+    MemoRead read = readAhead ? std::exchange(ahead, MemoRead())
+                              : readMemo(programDirectory, title, QThread::currentThread());
     if (read.failure)
         std::rethrow_exception(read.failure);
     if (stamp)

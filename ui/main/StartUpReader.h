@@ -17,9 +17,9 @@ class QThread;
 // their own as soon as the program starts, so that the disk and the parsing overlap setting
 // up Qt and building the window. The memo is read as soon as the list's first line names it,
 // beside the parse of the rest of the list. Each answer is what reading the file then and
-// there gives and is given once; a read the threads did not do (another path, no list file or
-// no memo folder when they looked, a list file they could not read) is done when it is asked
-// for, so that its failure is reported as any other.
+// there gives and is given once; a read the threads did not do (another folder or title, no list
+// file or no memo folder when they looked, a list file they could not read) is done when it is
+// asked for, so that its failure is reported as any other.
 class StartUpReader
 {
 public:
@@ -28,13 +28,14 @@ public:
     // Waits for the threads.
     ~StartUpReader();
 
-    // As ListFile::read. Throws PlatformError.
-    ListFile::Content list(const QString &listFile);
-    // As MemoDocument::read of the file's bytes; the document belongs to the calling thread.
-    // stamp and bytes, when given, receive the stamp of the bytes read and the bytes. Throws
+    // As ListFile::read of the program folder's list file. Throws PlatformError.
+    ListFile::Content list(const QString &programDirectory);
+    // As MemoDocument::read of the bytes of the title's memo file (MemoFolder::readMemo in
+    // the program folder's memo folder); the document belongs to the calling thread. stamp
+    // and bytes, when given, receive the stamp of the bytes read and the bytes. Throws
     // PlatformError.
-    MemoDocument memo(const QString &memoPath, FileStamp *stamp = nullptr,
-                      QByteArray *bytes = nullptr);
+    MemoDocument memo(const QString &programDirectory, const QString &title,
+                      FileStamp *stamp = nullptr, QByteArray *bytes = nullptr);
     // To be called once the application object exists, when this was made before it: the
     // memo's document takes the application's font, so the memo is read only from then on.
     void applicationStarted();
@@ -44,20 +45,21 @@ public:
 private:
     struct ListRead
     {
-        QString listFile;
+        QString programDirectory;
         std::optional<ListFile::Content> list;
     };
     struct MemoRead
     {
-        QString memoPath;
+        QString programDirectory;
+        QString title;
         std::optional<MemoDocument> memo;
         FileStamp stamp;
         QByteArray bytes;
         std::exception_ptr failure;
     };
 
-    static ListRead readList(const QString &programDirectory, std::promise<QString> &firstMemoPath);
-    static MemoRead readMemo(const QString &memoPath, QThread *owner);
+    static ListRead readList(const QString &programDirectory, std::promise<QString> &firstTitle);
+    static MemoRead readMemo(const QString &programDirectory, const QString &title, QThread *owner);
     void releaseMemoThread(bool applicationStarted);
     ListRead &listRead();
     MemoRead &memoRead();

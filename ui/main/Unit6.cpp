@@ -140,10 +140,21 @@ void TForm6::createControls()
     Button6 = button(UiTexts::copySelection(), 403, &TForm6::Button6Click);
     Button3 = button(UiTexts::exit(), 457, &TForm6::Button3Click);
 
+    // Notices in the gaps between the button groups, hidden until there is something to say.
+    auto notice = [&](const QString &text, int top) {
+        auto *label = new QLabel(text, client);
+        place(label, 534, top, 188, 21);
+        label->setAccessibleName(text);
+        label->hide();
+        return label;
+    };
+    GuardNotice = notice(UiTexts::unguarded(), 286);
+    // Set apart and a notification to a screen reader: it means typing is not safe.
     DraftsNotice = new AlertLabel(UiTexts::draftsNotKept(), client);
     place(DraftsNotice, 534, 432, 188, 21);
     DraftsNotice->hide();
-    // Where the notice would be: it shows only while drafts are kept, the notice only when not.
+    // Where the drafts notice would be: it shows only while drafts are kept, the notice only
+    // when not.
     DraftStatus = new QLabel(client);
     place(DraftStatus, 534, 432, 188, 21);
     DraftStatus->hide();
@@ -409,7 +420,7 @@ void TForm6::FormCreate()
     m_book.makeMemoFolder();
     if (!m_book.hasListFile())
         return;
-    m_book.takeListFile(m_startUpReader->list(m_book.listFilePath()));
+    m_book.takeListFile(m_startUpReader->list(listdir));
     ListBox1->setEntries(m_book.titles());
 
     ListBox1->setItemIndex(0);
@@ -417,7 +428,7 @@ void TForm6::FormCreate()
         const QString title = ListBox1->entry(ListBox1->itemIndex());
         FileStamp stamp;
         QByteArray bytes;
-        MemoDocument memo = m_startUpReader->memo(m_book.memoPathToRead(title), &stamp, &bytes);
+        MemoDocument memo = m_startUpReader->memo(listdir, title, &stamp, &bytes);
         showMemo(title, std::move(memo), stamp, bytes);
     }
     RichEdit1->setModified(false);
@@ -698,6 +709,11 @@ void TForm6::Button9Click()
 void TForm6::N10Click()
 {
     m_dialogs.messageDlg(UiTexts::version(), DialogType::Information, ButtonSet::Ok);
+}
+
+void TForm6::showUnguarded()
+{
+    GuardNotice->show();
 }
 
 // ---- Drafts of unsaved changes -------------------------------------------------------------

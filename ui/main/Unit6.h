@@ -171,6 +171,11 @@ public:
     QLabel *DraftsNotice = nullptr;
     // Says, where the notice would stand, that the editor holds a restored or reopened draft.
     QLabel *DraftStatus = nullptr;
+    // Says that a second start for this folder would run beside this one; hidden until
+    // showUnguarded().
+    QLabel *GuardNotice = nullptr;
+    // The program runs without the one-program guard: GuardNotice is shown.
+    void showUnguarded();
     DroppedDraftsWindow *DroppedDrafts = nullptr;
 
 signals:

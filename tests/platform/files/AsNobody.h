@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,13 @@ inline QString unavailable()
         path = path.left(path.lastIndexOf(u'/'));
     }
     return {};
+}
+
+// Makes the folder nobody's own, as the program requires of its program and memo folders.
+inline bool giveFolder(const QString &path)
+{
+    const struct passwd *nobody = ::getpwnam("nobody");
+    return nobody && ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, gid_t(-1)) == 0;
 }
 
 // Runs the current row as nobody on the folder; the outcome it reported, or a null string

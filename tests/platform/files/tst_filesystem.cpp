@@ -1,4 +1,5 @@
 #include "platform/files/FileSystem.h"
+#include "platform/files/FolderHandle.h"
 #include "platform/files/PlatformError.h"
 #include "tests/platform/files/AsNobody.h"
 #include "tests/support/FileSizeLimit.h"
@@ -14,8 +15,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -113,6 +116,10 @@ private slots:
     void createdFoldersArePrivate();
     void reasonText_data();
     void reasonText();
+    void ownFolder_data();
+    void ownFolder();
+    void handleKeepsItsFolder_data();
+    void handleKeepsItsFolder();
 };
 
 // The fixture holds the file "f" with the row's bytes and the directory "d".
@@ -637,6 +644,134 @@ void TestFileSystem::reasonText()
     QFETCH(int, errorNumber);
     QFETCH(QString, text);
     QCOMPARE(FileSystem::reasonText(errorNumber), text);
+}
+
+// A folder others can write into holds the user's own folders by name: only a folder of the
+// user's, reached through no link at that name, is opened; anything else is refused before a
+// name in it is looked at, and every operation through the refused handle fails with the
+// reason of the folder, naming the file.
+void TestFileSystem::ownFolder_data()
+{
+    QTest::addColumn<QString>("plant"); // what stands at "own"
+    QTest::addColumn<int>("error"); // 0: opened
+
+    QTest::newRow("the user's folder") << u"folder"_s << 0;
+    QTest::newRow("a link to a folder") << u"link"_s << int(EACCES);
+    QTest::newRow("a dangling link") << u"dangling"_s << int(EACCES);
+    QTest::newRow("a link to itself") << u"loop"_s << int(EACCES);
+    QTest::newRow("a file") << u"file"_s << int(ENOTDIR);
+    QTest::newRow("nothing") << QString() << int(ENOTDIR);
+    QTest::newRow("someone else's folder") << u"foreign"_s << int(EACCES);
+}
+
+void TestFileSystem::ownFolder()
+{
+    QFETCH(QString, plant);
+    QFETCH(int, error);
+    const struct passwd *nobody = ::getpwnam("nobody");
+    if (plant == u"foreign"_s && (::geteuid() != 0 || !nobody))
+        QSKIP("giving a folder to another user needs root and the user nobody");
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(QDir(tmp.path()).mkdir(u"target"_s));
+    put(tmp.filePath(u"target/a"_s), "outside");
+    const QString own = tmp.filePath(u"own"_s);
+    if (plant == u"folder"_s || plant == u"foreign"_s) {
+        QVERIFY(QDir(tmp.path()).mkdir(u"own"_s));
+        put(own + u"/a"_s, "inside");
+    }
+    if (plant == u"foreign"_s)
+        QVERIFY(::chown(QFile::encodeName(own).constData(), nobody->pw_uid, gid_t(-1)) == 0);
+    else if (plant == u"link"_s)
+        QVERIFY(QFile::link(tmp.filePath(u"target"_s), own));
+    else if (plant == u"dangling"_s)
+        QVERIFY(QFile::link(tmp.filePath(u"nowhere"_s), own));
+    else if (plant == u"loop"_s)
+        QVERIFY(QFile::link(own, own));
+    else if (plant == u"file"_s)
+        put(own, "a file");
+    const auto before = snapshot(tmp.filePath(u"target"_s));
+
+    // The same, whether opened by its path or by its name in its parent.
+    const FolderHandle parent = FolderHandle::openOwn(tmp.path());
+    QVERIFY(parent.isOpen());
+    for (const FolderHandle &handle : {FolderHandle::openOwn(own), parent.ownFolder(u"own"_s)}) {
+        QCOMPARE(handle.isOpen(), error == 0);
+        QCOMPARE(handle.error(), error);
+        QCOMPARE(handle.path(), own);
+        const QString a = own + u"/a"_s;
+        if (error == 0) {
+            QCOMPARE(FileSystem::readWholeFile(handle, u"a"_s, FileSystem::Links::Refuse),
+                     QByteArray("inside"));
+            continue;
+        }
+        const QString reason = error == EACCES ? denied : pathNotFound;
+        QCOMPARE(runOutcome(
+                     [&] { FileSystem::readWholeFile(handle, u"a"_s, FileSystem::Links::Refuse); }),
+                 openError(a, reason));
+        QCOMPARE(runOutcome([&] { FileSystem::writeWholeFile(handle, u"a"_s, "written"); }),
+                 createError(a, reason));
+        QCOMPARE(runOutcome([&] { FileSystem::writeNewFile(handle, u"b"_s, "written"); }),
+                 createError(own + u"/b"_s, reason));
+        QVERIFY(!FileSystem::fileExists(handle, u"a"_s));
+        QVERIFY(!FileSystem::createFolder(handle, u"made"_s));
+        QVERIFY(FileSystem::folderEntries(handle).isEmpty());
+        FileSystem::deleteFile(handle, u"a"_s);
+        QCOMPARE(snapshot(tmp.filePath(u"target"_s)), before);
+    }
+}
+
+// Once open, a handle is the folder it opened: the folder renamed away and a link to another
+// put at its name in the meantime steer nothing there.
+void TestFileSystem::handleKeepsItsFolder_data()
+{
+    QTest::addColumn<QString>("operation");
+
+    for (const char *operation :
+         {"read", "replace", "create new", "exists", "delete", "list", "make folder"})
+        QTest::newRow(operation) << QString::fromLatin1(operation);
+}
+
+void TestFileSystem::handleKeepsItsFolder()
+{
+    QFETCH(QString, operation);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(QDir(tmp.path()).mkpath(u"own"_s) && QDir(tmp.path()).mkpath(u"outside"_s));
+    put(tmp.filePath(u"own/a"_s), "inside");
+    put(tmp.filePath(u"outside/a"_s), "outside");
+    put(tmp.filePath(u"outside/only outside"_s), "outside");
+    const FolderHandle handle = FolderHandle::openOwn(tmp.filePath(u"own"_s));
+    QVERIFY(handle.isOpen());
+    QVERIFY(QDir(tmp.path()).rename(u"own"_s, u"moved"_s));
+    QVERIFY(QFile::link(tmp.filePath(u"outside"_s), tmp.filePath(u"own"_s)));
+    const auto outside = snapshot(tmp.filePath(u"outside"_s));
+
+    if (operation == u"read"_s) {
+        QCOMPARE(FileSystem::readWholeFile(handle, u"a"_s, FileSystem::Links::Refuse),
+                 QByteArray("inside"));
+    } else if (operation == u"replace"_s) {
+        FileSystem::writeWholeFile(handle, u"a"_s, "written");
+        QCOMPARE(contentOf(tmp.filePath(u"moved/a"_s)), QByteArray("written"));
+    } else if (operation == u"create new"_s) {
+        QVERIFY(FileSystem::writeNewFile(handle, u"b"_s, "new"));
+        QCOMPARE(contentOf(tmp.filePath(u"moved/b"_s)), QByteArray("new"));
+    } else if (operation == u"exists"_s) {
+        QVERIFY(!FileSystem::fileExists(handle, u"only outside"_s));
+        QVERIFY(FileSystem::fileExists(handle, u"a"_s));
+    } else if (operation == u"delete"_s) {
+        FileSystem::deleteFile(handle, u"a"_s);
+        QVERIFY(!QFile::exists(tmp.filePath(u"moved/a"_s)));
+    } else if (operation == u"list"_s) {
+        const QList<FileSystem::FolderEntry> entries = FileSystem::folderEntries(handle);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().name, u"a"_s);
+    } else {
+        QVERIFY(FileSystem::createFolder(handle, u"made"_s));
+        QVERIFY(QFileInfo(tmp.filePath(u"moved/made"_s)).isDir());
+        QCOMPARE(modeOf(tmp.filePath(u"moved/made"_s)), mode_t(0700));
+    }
+    QCOMPARE(snapshot(tmp.filePath(u"outside"_s)), outside);
 }
 
 QTEST_MAIN(TestFileSystem)

@@ -161,7 +161,26 @@ public:
         restore("XDG_CACHE_HOME", m_hadCache, m_oldCache);
     }
     bool isValid() const { return m_runtime.isValid() && m_temp.isValid() && m_home.isValid(); }
-    QString runtime() const { return m_runtime.path(); }
+    QString runtime() const { return m_longRuntime.isEmpty() ? m_runtime.path() : m_longRuntime; }
+    // XDG_RUNTIME_DIR becomes a private folder whose path is this long, deep in the runtime
+    // folder, as a runtime or cache folder may be below a deep home or build folder.
+    bool useRuntimeOfLength(qsizetype length)
+    {
+        QString path = m_runtime.path();
+        while (path.size() < length) {
+            // Names of up to 60 letters; never one shorter than 10 left for the last.
+            const qsizetype left = length - path.size() - 1;
+            const qsizetype name = left <= 60 ? left : std::min<qsizetype>(60, left - 10);
+            if (name < 1)
+                return false;
+            path += u'/' + QString(name, u'r');
+            if (!QDir().mkdir(path) || !setMode(path, 0700))
+                return false;
+        }
+        m_longRuntime = path;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path));
+        return path.size() == length;
+    }
     QString temp() const { return m_temp.path(); }
     // Not there yet: the program makes it, as a first start makes ~/.cache.
     QString cache() const { return m_home.path() + u"/.cache"_s; }
@@ -179,6 +198,7 @@ private:
     QTemporaryDir m_runtime;
     QTemporaryDir m_temp;
     QTemporaryDir m_home;
+    QString m_longRuntime;
     QByteArray m_oldRuntime;
     QByteArray m_oldTemp;
     QByteArray m_oldCache;
@@ -186,6 +206,15 @@ private:
     bool m_hadTemp;
     bool m_hadCache;
 };
+
+// The rows of a test that runs in the fixture's runtime folder and again in one whose path
+// is far longer than a local socket's address holds (107 bytes).
+void addRuntimeLengthRows()
+{
+    QTest::addColumn<int>("runtimeLength"); // 0: the fixture's own
+    QTest::newRow("runtime folder of the test's own") << 0;
+    QTest::newRow("runtime folder with a 200-character path") << 200;
+}
 
 } // namespace
 
@@ -197,9 +226,11 @@ private slots:
     void runtimeFolder_data();
     void runtimeFolder();
     void socketName();
+    void secondStartActivatesTheFirst_data();
     void secondStartActivatesTheFirst();
     void activationTokenReachesTheRunningProgram_data();
     void activationTokenReachesTheRunningProgram();
+    void staleSocketOfAKilledProgram_data();
     void staleSocketOfAKilledProgram();
     void simultaneousStartsAfterACrash();
     void nameNotAnsweringAsTheProgram_data();
@@ -211,31 +242,51 @@ private slots:
 
 void TestSingleInstance::runtimeFolder_data()
 {
-    QTest::addColumn<QString>("runtime"); // "set 0700", "set 0755", "a file", "unset"
+    QTest::addColumn<QString>("runtime"); // "set 0700", "set 0755", "a file", "in 0777", "unset"
     QTest::addColumn<QString>("own"); // what stands at <cache>/pennroy before
     QTest::addColumn<int>("umask");
     QTest::addColumn<QString>("expected"); // "runtime", "own" or "" (no guard)
+    // Where the cache folder is: "" the fixture's, "missing" below two missing folders, else
+    // in a folder of this mode (or another user's) that holds nothing else yet.
+    QTest::addColumn<QString>("cacheAbove");
 
     QTest::newRow("XDG_RUNTIME_DIR private → it")
-        << u"set 0700"_s << u"none"_s << 022 << u"runtime"_s;
-    QTest::newRow("unset → own folder made 0700") << u"unset"_s << u"none"_s << 022 << u"own"_s;
+        << u"set 0700"_s << u"none"_s << 022 << u"runtime"_s << QString();
+    QTest::newRow("unset → own folder made 0700")
+        << u"unset"_s << u"none"_s << 022 << u"own"_s << QString();
     QTest::newRow("unset, umask 177 → own folder still made 0700")
-        << u"unset"_s << u"none"_s << 0177 << u"own"_s;
+        << u"unset"_s << u"none"_s << 0177 << u"own"_s << QString();
     QTest::newRow("XDG_RUNTIME_DIR 0755 → own folder")
-        << u"set 0755"_s << u"none"_s << 022 << u"own"_s;
+        << u"set 0755"_s << u"none"_s << 022 << u"own"_s << QString();
     QTest::newRow("XDG_RUNTIME_DIR a file → own folder")
-        << u"a file"_s << u"none"_s << 022 << u"own"_s;
-    QTest::newRow("own folder there, 0700 → used") << u"unset"_s << u"0700"_s << 022 << u"own"_s;
+        << u"a file"_s << u"none"_s << 022 << u"own"_s << QString();
+    QTest::newRow("own folder there, 0700 → used")
+        << u"unset"_s << u"0700"_s << 022 << u"own"_s << QString();
     QTest::newRow("own folder 0755 → no guard, left as it is")
-        << u"unset"_s << u"0755"_s << 022 << QString();
+        << u"unset"_s << u"0755"_s << 022 << QString() << QString();
     QTest::newRow("own folder a link to a private folder → no guard")
-        << u"unset"_s << u"link"_s << 022 << QString();
-    QTest::newRow("own folder a file → no guard") << u"unset"_s << u"file"_s << 022 << QString();
+        << u"unset"_s << u"link"_s << 022 << QString() << QString();
+    QTest::newRow("own folder a file → no guard")
+        << u"unset"_s << u"file"_s << 022 << QString() << QString();
     QTest::newRow("own folder of another user → no guard")
-        << u"unset"_s << u"nobody's"_s << 022 << QString();
+        << u"unset"_s << u"nobody's"_s << 022 << QString() << QString();
     // Anyone can make a name in the temporary folder first; nothing there is used.
     QTest::newRow("another user's pennroy-<uid> in the temporary folder → own folder")
-        << u"unset"_s << u"squatted in temp"_s << 022 << u"own"_s;
+        << u"unset"_s << u"squatted in temp"_s << 022 << u"own"_s << QString();
+    QTest::newRow("unset, umask 000, no cache folder nor its parents → all made 0700")
+        << u"unset"_s << u"none"_s << 0 << u"own"_s << u"missing"_s;
+    // A folder on the way that someone else can write lets them swap the rest for their own.
+    QTest::newRow("XDG_RUNTIME_DIR private but in a folder open to all → own folder")
+        << u"in 0777"_s << u"none"_s << 022 << u"own"_s << QString();
+    QTest::newRow("cache folder in a folder open to all → no guard")
+        << u"unset"_s << u"none"_s << 022 << QString() << u"0777"_s;
+    QTest::newRow("cache folder in a folder a group of others can write → no guard")
+        << u"unset"_s << u"none"_s << 022 << QString() << u"0770 nogroup"_s;
+    QTest::newRow("cache folder in another user's folder → no guard")
+        << u"unset"_s << u"none"_s << 022 << QString() << u"nobody's"_s;
+    // Others can't rename or remove what isn't theirs in a sticky folder.
+    QTest::newRow("cache folder in a sticky folder open to all, as /tmp → own folder")
+        << u"unset"_s << u"none"_s << 022 << u"own"_s << u"1777"_s;
 }
 
 void TestSingleInstance::runtimeFolder()
@@ -244,21 +295,51 @@ void TestSingleInstance::runtimeFolder()
     QFETCH(QString, own);
     QFETCH(int, umask);
     QFETCH(QString, expected);
-    if (own == u"nobody's"_s && ::geteuid() != 0)
-        QSKIP("needs root to give a folder to another user");
+    QFETCH(QString, cacheAbove);
+    if ((own == u"nobody's"_s || cacheAbove == u"nobody's"_s || cacheAbove.endsWith(u"nogroup"_s))
+        && ::geteuid() != 0)
+        QSKIP("needs root to give a folder to another user or group");
     RuntimeFixture fixture;
     QVERIFY(fixture.isValid());
     if (own == u"squatted in temp"_s && ::geteuid() != 0)
         QSKIP("needs root to give a folder to another user");
-    const QString ownFolder = fixture.cache() + u"/pennroy"_s;
+    QString cache = fixture.cache();
+    // The folders the program is to make for the cache folder, beyond the fixture's own.
+    QStringList missing;
+    if (cacheAbove == u"missing"_s) {
+        const QString home = QFileInfo(fixture.cache()).path();
+        missing = QStringList {home + u"/a"_s, home + u"/a/b"_s};
+        cache = missing.last() + u"/.cache"_s;
+    } else if (!cacheAbove.isEmpty()) {
+        const QString above = fixture.temp() + u"/above"_s;
+        QVERIFY(QDir().mkdir(above));
+        QVERIFY(setMode(
+            above, cacheAbove == u"nobody's"_s ? 0755 : cacheAbove.left(4).toUInt(nullptr, 8)));
+        if (cacheAbove == u"nobody's"_s)
+            QVERIFY(::chown(QFile::encodeName(above).constData(), 65534, 65534) == 0);
+        if (cacheAbove.endsWith(u"nogroup"_s))
+            QVERIFY(::chown(QFile::encodeName(above).constData(), uid_t(-1), 65534) == 0);
+        cache = above + u"/.cache"_s;
+    }
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const QString ownFolder = cache + u"/pennroy"_s;
     if (own != u"none"_s && own != u"squatted in temp"_s)
-        QVERIFY(QDir().mkpath(fixture.cache()));
-    if (runtime == u"unset"_s)
+        QVERIFY(QDir().mkpath(cache));
+    else
+        missing << cache;
+    if (runtime == u"unset"_s) {
         qunsetenv("XDG_RUNTIME_DIR");
-    else if (runtime == u"set 0755"_s)
+    } else if (runtime == u"set 0755"_s) {
         QVERIFY(setMode(fixture.runtime(), 0755));
-    else if (runtime == u"a file"_s)
+    } else if (runtime == u"a file"_s) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(fixture.temp() + u"/file"_s));
+    } else if (runtime == u"in 0777"_s) {
+        const QString open = fixture.temp() + u"/open"_s;
+        QVERIFY(QDir().mkpath(open + u"/run"_s));
+        QVERIFY(setMode(open, 0777));
+        QVERIFY(setMode(open + u"/run"_s, 0700));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open + u"/run"_s));
+    }
     QFile(fixture.temp() + u"/file"_s).open(QIODevice::WriteOnly);
     if (own == u"0700"_s || own == u"0755"_s || own == u"nobody's"_s) {
         QVERIFY(QDir().mkdir(ownFolder));
@@ -294,11 +375,20 @@ void TestSingleInstance::runtimeFolder()
     } else if (expected == u"own"_s) {
         QCOMPARE(folder, ownFolder);
         QCOMPARE(statusOf(ownFolder).st_mode & 07777, mode_t(0700));
+        // Whatever the umask, nothing the program made for itself is open to others.
+        for (const QString &made : std::as_const(missing))
+            QVERIFY2((statusOf(made).st_mode & 07777) == 0700, qPrintable(made));
     } else {
         QCOMPARE(folder, QString());
         QCOMPARE(SingleInstance::socketPath(fixture.programFolder()), QString());
-        QCOMPARE(statusOf(ownFolder).st_mode, before.st_mode);
-        QCOMPARE(statusOf(ownFolder).st_uid, before.st_uid);
+        if (own != u"none"_s) {
+            QCOMPARE(statusOf(ownFolder).st_mode, before.st_mode);
+            QCOMPARE(statusOf(ownFolder).st_uid, before.st_uid);
+        }
+        // The program runs unguarded and can say why.
+        SingleInstance program(fixture.programFolder());
+        QCOMPARE(program.start(), Outcome::Unguarded);
+        QVERIFY(!program.problem().isEmpty());
     }
 }
 
@@ -321,22 +411,34 @@ void TestSingleInstance::socketName()
     QVERIFY(name.size() - fixture.runtime().size() < 60);
 }
 
+void TestSingleInstance::secondStartActivatesTheFirst_data()
+{
+    addRuntimeLengthRows();
+}
+
 void TestSingleInstance::secondStartActivatesTheFirst()
 {
+    QFETCH(int, runtimeLength);
     RuntimeFixture fixture;
     QVERIFY(fixture.isValid());
+    if (runtimeLength > 0)
+        QVERIFY(fixture.useRuntimeOfLength(runtimeLength));
     const QString path = SingleInstance::socketPath(fixture.programFolder());
+    QVERIFY(path.startsWith(fixture.runtime() + u'/'));
     {
         SingleInstance first(fixture.programFolder());
         QSignalSpy activations(&first, &SingleInstance::activationRequested);
 
         QCOMPARE(first.start(), Outcome::Listening);
+        QCOMPARE(first.problem(), QString());
         const struct stat socket = statusOf(path);
         QVERIFY(S_ISSOCK(socket.st_mode));
         QCOMPARE(socket.st_mode & 07777, mode_t(0600));
 
-        QCOMPARE(startElsewhere(fixture.programFolder()), Outcome::AlreadyRunning);
+        QCOMPARE(startElsewhere(fixture.programFolder(), "wayland=Vb3A_1"),
+                 Outcome::AlreadyRunning);
         QTRY_COMPARE(activations.count(), 1);
+        QCOMPARE(activations.at(0).at(0).toByteArray(), QByteArray("wayland=Vb3A_1"));
         QCOMPARE(startElsewhere(fixture.programFolder()), Outcome::AlreadyRunning);
         QTRY_COMPARE(activations.count(), 2);
         // Another program folder has a guard of its own.
@@ -378,6 +480,11 @@ void TestSingleInstance::activationTokenReachesTheRunningProgram()
     QCOMPARE(activations.at(0).at(0).toByteArray(), received);
 }
 
+void TestSingleInstance::staleSocketOfAKilledProgram_data()
+{
+    addRuntimeLengthRows();
+}
+
 void TestSingleInstance::staleSocketOfAKilledProgram()
 {
     if (const QByteArray folder = qgetenv(sameUserVariable); !folder.isEmpty()) {
@@ -386,8 +493,11 @@ void TestSingleInstance::staleSocketOfAKilledProgram()
         for (;;)
             QTest::qWait(1000);
     }
+    QFETCH(int, runtimeLength);
     RuntimeFixture fixture;
     QVERIFY(fixture.isValid());
+    if (runtimeLength > 0)
+        QVERIFY(fixture.useRuntimeOfLength(runtimeLength));
     const QString path = SingleInstance::socketPath(fixture.programFolder());
     QProcess killed;
     startChild(killed, fixture.programFolder(), false);
@@ -399,6 +509,7 @@ void TestSingleInstance::staleSocketOfAKilledProgram()
     SingleInstance next(fixture.programFolder());
     QSignalSpy activations(&next, &SingleInstance::activationRequested);
     QCOMPARE(next.start(), Outcome::Listening);
+    QVERIFY(S_ISSOCK(statusOf(path).st_mode));
     QCOMPARE(startElsewhere(fixture.programFolder()), Outcome::AlreadyRunning);
     QTRY_COMPARE(activations.count(), 1);
 }

@@ -379,13 +379,15 @@ inline StartedOnAbc::StartedOnAbc(bool edited)
         typeIntoMemo(form()->RichEdit1, edits);
 }
 
-// A program folder that the user nobody can use but whose list file it may not write.
+// A program folder of the user nobody's (its memo folder too), whose list file it may not
+// write.
 inline bool lockListFileFromNobody(const ProgramFolder &folder)
 {
     const auto mode = [](const QString &path, mode_t bits) {
         return ::chmod(QFile::encodeName(path).constData(), bits) == 0;
     };
-    bool done = mode(folder.path(), 0755) && mode(folder.memoFolder(), 0777)
+    bool done = AsNobody::giveFolder(folder.path()) && AsNobody::giveFolder(folder.memoFolder())
+        && mode(folder.path(), 0755) && mode(folder.memoFolder(), 0777)
         && mode(folder.listFile(), 0444);
     for (const QString &name : folder.memoFiles())
         done = done && mode(folder.memoFile(name), 0666);

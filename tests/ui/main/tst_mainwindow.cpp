@@ -284,6 +284,7 @@ private slots:
     void controls();
     void controlsStayWhenResized();
     void titleLabelReadable();
+    void notices();
     void focusOrder();
     void menuStructure_data();
     void menuStructure();
@@ -388,9 +389,10 @@ void TestMainWindow::controlsStayWhenResized()
     QList<QRect> before;
     const QList<QWidget *> controls
         = w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    // The nine buttons, the label, the title field, the editor, the list, the hidden notice
-    // that drafts aren't kept and the hidden status of a restored draft in its place.
-    QCOMPARE(controls.size(), 15);
+    // The nine buttons, the label, the title field, the editor, the list, the hidden notices
+    // that drafts aren't kept and that a second start would run beside this one, and the
+    // hidden status of a restored draft in the drafts notice's place.
+    QCOMPARE(controls.size(), 16);
     for (QWidget *control : controls)
         before.append(control->geometry());
 
@@ -404,6 +406,32 @@ void TestMainWindow::controlsStayWhenResized()
     QTRY_VERIFY(w->isMaximized());
     for (qsizetype k = 0; k < controls.size(); ++k)
         QCOMPARE(controls[k]->geometry(), before[k]);
+}
+
+// The notices, shown together, are read in full and cover no button.
+void TestMainWindow::notices()
+{
+    Program program;
+    program.windows.start();
+    TForm6 *w = program.main();
+    QVERIFY(!w->GuardNotice->isVisible());
+    w->showUnguarded();
+    w->DraftsNotice->show();
+    for (QLabel *notice : {w->GuardNotice, w->DraftsNotice}) {
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->accessibleName(), notice->text());
+        QVERIFY2(notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->width(),
+                 qPrintable(notice->text()));
+        for (QWidget *control :
+             w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            // The status of a restored draft takes the drafts notice's place: the two are never
+            // shown together.
+            if (control != notice && control != w->DraftStatus)
+                QVERIFY2(!control->geometry().intersects(notice->geometry()),
+                         qPrintable(control->objectName() + u' ' + notice->text()));
+        }
+    }
+    QCOMPARE(w->GuardNotice->text(), u"二重起動を防げません"_s);
 }
 
 void TestMainWindow::titleLabelReadable()

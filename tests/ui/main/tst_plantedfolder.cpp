@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace CommandFixture;
@@ -28,9 +29,9 @@ public:
     }
     bool isValid() const { return m_dir.isValid(); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path() const { return m_dir.path(); }
     QMap<QString, QByteArray> files() const { return snapshot(m_dir.path()); }
 
-private:
     void write(const QString &name, const QByteArray &bytes) const
     {
         QFile file(path(name));
@@ -38,8 +39,26 @@ private:
             qFatal("cannot write the user's own file");
     }
 
+private:
     QTemporaryDir m_dir;
 };
+
+// Puts a link at the program folder's "memo", which stands there no longer: one that leads
+// nowhere, to the user's folder, or to it by a relative path (as the user's home would be
+// reached from a synchronised folder on another machine).
+bool plantMemoFolder(const ProgramFolder &folder, const Elsewhere &elsewhere, const QString &plant)
+{
+    const QString memo = folder.memoFolder();
+    if (!QDir(memo).removeRecursively())
+        return false;
+    if (plant == u"dangling"_s)
+        return QFile::link(elsewhere.path(u"nowhere"_s), memo);
+    if (plant == u"absolute"_s)
+        return QFile::link(elsewhere.path(), memo);
+    const QString relative = QDir(folder.path()).relativeFilePath(elsewhere.path());
+    return ::symlink(QFile::encodeName(relative).constData(), QFile::encodeName(memo).constData())
+        == 0;
+}
 
 // Plants a link at the memo file of the title.
 bool plantLink(const ProgramFolder &folder, const QString &title, const QString &target)
@@ -80,6 +99,8 @@ private slots:
     void savedMemoStaysListed();
     void deleteAfterOurSaveStillDeletes();
     void exportFollowsTheLinkTheUserChose();
+    void memoFolderIsAPlantedLink_data();
+    void memoFolderIsAPlantedLink();
 };
 
 // The list's first title names what the start-up load reads: nothing outside is shown, no
@@ -378,6 +399,98 @@ void TestPlantedFolder::exportFollowsTheLinkTheUserChose()
     QVERIFY(dialogs.verify());
     QVERIFY(isLink(chosen));
     QCOMPARE(QFile(elsewhere.path(u"secret"_s)).size(), qint64(QByteArray("body of a").size()));
+}
+
+// Whoever can write the program folder can put a link at "memo" itself, to the user's home
+// say, whose files are named like memos. Nothing there is shown, searched, written, copied
+// into or deleted: where the user acted, the box of a memo file that can't be opened or
+// created shows, and the window goes on as after any such failure.
+void TestPlantedFolder::memoFolderIsAPlantedLink_data()
+{
+    QTest::addColumn<QString>("plant"); // dangling, absolute, relative
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QList<Box>>("boxes");
+    QTest::addColumn<QString>("title"); // the title field after the command
+
+    const Box cantOpenA = error(openError(u"<memo>/a"_s, accessDenied()));
+    const Box cantOpenB = error(openError(u"<memo>/b"_s, accessDenied()));
+    const Box cantCreateA = error(createError(u"<memo>/a"_s, accessDenied()));
+    for (const QString &plant : {u"dangling"_s, u"absolute"_s, u"relative"_s}) {
+        const auto row = [&](const char *command) {
+            return &(QTest::addRow("%s link: %s", qPrintable(plant), command)
+                     << plant << QString::fromLatin1(command));
+        };
+        *row("start-up") << QList {cantOpenA} << QString();
+        *row("switch") << QList {cantOpenB} << u"a"_s;
+        *row("switch, saving a") << QList {confirmation(askSave(), Yes), cantCreateA} << u"a"_s;
+        *row("save") << QList {info(savingAs(u"a"_s)), cantCreateA} << u"a"_s;
+        // A memo the editor read, rewritten elsewhere: the overwrite would keep that version.
+        *row("overwrite, keeping the other version")
+            << QList {warning(askOverwrite(), Yes), cantCreateA} << u"a"_s;
+        // The walk stops at the first memo, a, which the editor still shows.
+        *row("search all memos") << QList {cantOpenA} << u"a"_s;
+        // A link that leads nowhere has nothing to delete.
+        if (plant != u"dangling"_s)
+            *row("delete") << QList {warning(askDelete(u"b"_s), Yes)} << QString();
+    }
+}
+
+void TestPlantedFolder::memoFolderIsAPlantedLink()
+{
+    QFETCH(QString, plant);
+    QFETCH(QString, command);
+    QFETCH(QList<Box>, boxes);
+    QFETCH(QString, title);
+    ProgramFolder folder;
+    Elsewhere elsewhere;
+    QVERIFY(folder.isValid() && elsewhere.isValid());
+    putMemos(folder, abc);
+    for (const QString &name : abc)
+        elsewhere.write(name, "the user's own " + name.toLatin1() + " with the needle");
+    const auto before = elsewhere.files();
+    ProgramWindows windows(folder);
+    if (command == u"start-up"_s)
+        QVERIFY(plantMemoFolder(folder, elsewhere, plant));
+    else
+        windows.start();
+    TForm6 *form = windows.main();
+    ScriptedDialogs &dialogs = windows.dialogs;
+    expect(dialogs, resolve(boxes, folder));
+
+    if (command == u"start-up"_s) {
+        windows.start();
+        form = windows.main();
+    } else {
+        if (command != u"switch"_s && command != u"delete"_s && command != u"search all memos"_s)
+            typeIntoMemo(form->RichEdit1, edits);
+        QVERIFY(plantMemoFolder(folder, elsewhere, plant));
+    }
+    if (command == u"switch"_s || command == u"switch, saving a"_s) {
+        pick(form->ListBox1, 1);
+    } else if (command == u"save"_s) {
+        form->Button1->click();
+    } else if (command == u"overwrite, keeping the other version"_s) {
+        form->Button7->click();
+    } else if (command == u"delete"_s) {
+        form->ListBox1->setItemIndex(1);
+        form->Button4->click();
+    } else if (command == u"search all memos"_s) {
+        TForm7 *search = windows.search();
+        form->Button9->click();
+        search->Edit1->setText(u"needle"_s);
+        search->CheckBox1->setChecked(true);
+        search->Button1->click();
+    }
+
+    QCOMPARE(dialogs.shown(), shownOf(resolve(boxes, folder)));
+    QVERIFY(dialogs.verify());
+    QCOMPARE(elsewhere.files(), before);
+    QVERIFY(!form->RichEdit1->text().contains(u"needle"_s));
+    QCOMPARE(form->Edit1->text(), title);
+    // The link stays: the program neither follows nor replaces it.
+    QVERIFY(isLink(folder.memoFolder()));
+    const QStringList listed = command == u"delete"_s ? QStringList {u"a"_s, u"c"_s} : abc;
+    QCOMPARE(form->ListBox1->entries(), listed);
 }
 
 QTEST_MAIN(TestPlantedFolder)

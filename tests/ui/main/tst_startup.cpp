@@ -192,6 +192,8 @@ void TestStartup::unreadableListFile()
     program.write(u"memo/alpha"_s, rtfMemo("a"));
     QVERIFY(::chmod(QFile::encodeName(program.listFile()).constData(), mode_t(mode)) == 0);
     QVERIFY(::chmod(QFile::encodeName(program.path()).constData(), 0755) == 0);
+    // The folders are the user's own; only the list file is not.
+    QVERIFY(AsNobody::giveFolder(program.path()) && AsNobody::giveFolder(program.memoFolder()));
 
     QString log;
     const QString outcome = AsNobody::rerun(program.path(), &log);

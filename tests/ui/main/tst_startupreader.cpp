@@ -58,10 +58,10 @@ void TestStartUpReader::readsAheadWhatTheStartReads()
     folder.write(u"memo/\u3042"_s, memoBytes);
 
     StartUpReader reader(folder.path());
-    const ListFile::Content list = reader.list(folder.listFile());
+    const ListFile::Content list = reader.list(folder.path());
     QCOMPARE(list.entries, (QStringList {u"\u3042"_s, u"beta"_s}));
     QCOMPARE(list.encoding, TextEncoding::Ansi);
-    const MemoDocument memo = reader.memo(folder.memoFile(u"\u3042"_s));
+    const MemoDocument memo = reader.memo(folder.path(), u"\u3042"_s);
     QCOMPARE(memoText(memo), u"\u3042 one"_s);
     // Built on the thread, handed over to the one that asked.
     QCOMPARE(memo.document->thread(), QThread::currentThread());
@@ -86,10 +86,10 @@ void TestStartUpReader::failuresAreTheReadsOwn()
     FileSystem::createDirectories(folder.memoFolder());
 
     StartUpReader reader(folder.path());
-    const QString listFailure = failureOf([&] { reader.list(folder.listFile()); });
+    const QString listFailure = failureOf([&] { reader.list(folder.path()); });
     QCOMPARE(listFailure, failureOf([&] { ListFile::read(folder.listFile()); }));
     const QString memo = folder.memoFile(u"alpha"_s);
-    const QString memoFailure = failureOf([&] { reader.memo(memo); });
+    const QString memoFailure = failureOf([&] { reader.memo(folder.path(), u"alpha"_s); });
     QCOMPARE(memoFailure, failureOf([&] { FileSystem::readWholeFile(memo); }));
     QCOMPARE(listIsFolder, !listFailure.isEmpty());
     QVERIFY(!memoFailure.isEmpty());
@@ -101,20 +101,20 @@ void TestStartUpReader::readsWhatTheThreadDidNot()
     const ProgramFolder folder;
     folder.write(u"list"_s, "alpha\r\n");
     StartUpReader reader(folder.path());
-    QCOMPARE(reader.list(folder.listFile()).entries, QStringList {u"alpha"_s});
+    QCOMPARE(reader.list(folder.path()).entries, QStringList {u"alpha"_s});
 
     folder.write(u"list"_s, "beta\r\n");
     folder.write(u"memo/alpha"_s, memoBytes);
     folder.write(u"memo/beta"_s, "plain");
-    QCOMPARE(reader.list(folder.listFile()).entries, QStringList {u"beta"_s});
-    QCOMPARE(memoText(reader.memo(folder.memoFile(u"alpha"_s))), u"\u3042 one"_s);
-    QCOMPARE(memoText(reader.memo(folder.memoFile(u"beta"_s))), u"plain"_s);
+    QCOMPARE(reader.list(folder.path()).entries, QStringList {u"beta"_s});
+    QCOMPARE(memoText(reader.memo(folder.path(), u"alpha"_s)), u"\u3042 one"_s);
+    QCOMPARE(memoText(reader.memo(folder.path(), u"beta"_s)), u"plain"_s);
 
     // A memo the thread read, asked for after the reads were finished, is read again.
     StartUpReader finished(folder.path());
     folder.write(u"memo/beta"_s, "changed");
     finished.finish();
-    QCOMPARE(memoText(finished.memo(folder.memoFile(u"beta"_s))), u"changed"_s);
+    QCOMPARE(memoText(finished.memo(folder.path(), u"beta"_s)), u"changed"_s);
 }
 
 QTEST_MAIN(TestStartUpReader)
