@@ -1,11 +1,14 @@
 #include "bench/LongMemo.h"
 #include "bench/RatioReporter.h"
 #include "drafts/DraftEditRecorder.h"
+#include "drafts/DraftFile.h"
 #include "drafts/DraftFolder.h"
 #include "drafts/DraftShadow.h"
 #include "platform/richedit/MemoDocument.h"
 #include "platform/richedit/RtfWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -18,7 +21,9 @@
 
 // What a draft costs the window's thread and the writer's, on long memos: a typed character
 // recorded as an edit against the two ways of taking the whole memo on the window's thread
-// (an RTF encoding, a clone), and the writer's draft of the memo from its shadow.
+// (an RTF encoding, a clone), and the writer's draft of the memo from its shadow. Then the list
+// of 破棄した変更 with many long drafts: the drafts' headers read against a bare listing of
+// the folder's names and sizes, and against reading one of the drafts whole.
 
 namespace {
 
@@ -146,6 +151,112 @@ void BM_WriteDraftFile(benchmark::State &state)
         folder.writeLive(draft);
 }
 
+// 150 dropped drafts of 10 MB each, made once for the listing benchmarks.
+constexpr int manyDrafts = 150;
+constexpr int draftBytes = 10 * megabyte;
+
+class ManyDrafts
+{
+public:
+    static ManyDrafts &instance()
+    {
+        static ManyDrafts drafts;
+        return drafts;
+    }
+    DraftFolder &folder() { return *m_folder; }
+    QString droppedFolder() const { return m_folder->path() + QStringLiteral("/dropped"); }
+    bool isReady() const { return m_ready; }
+
+private:
+    ManyDrafts()
+    {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_stateHome.path()));
+        m_folder = std::make_unique<DraftFolder>(m_stateHome.filePath(QStringLiteral("many")));
+        if (!m_folder->claim())
+            return;
+        QDateTime clock = QDateTime::currentDateTimeUtc();
+        m_folder->setClock([&clock] { return clock = clock.addSecs(1); });
+        Draft draft;
+        draft.body = QByteArray(draftBytes, 'x');
+        draft.cause = DropCause::Switch;
+        for (int i = 0; i < manyDrafts; ++i) {
+            draft.title = QStringLiteral("memo %1").arg(i);
+            draft.firstLine = draft.title;
+            // Each body its own: no two drafts are the same changes.
+            draft.body.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
+            draft.savedAt = clock;
+            m_folder->drop(draft);
+        }
+        m_folder->setClock([] { return QDateTime::currentDateTimeUtc(); });
+        m_ready = m_folder->dropped().size() == manyDrafts;
+    }
+
+    QTemporaryDir m_stateHome;
+    std::unique_ptr<DraftFolder> m_folder;
+    bool m_ready = false;
+};
+
+// The list of 破棄した変更: every draft's header.
+void BM_ListManyDrafts(benchmark::State &state)
+{
+    ManyDrafts &drafts = ManyDrafts::instance();
+    if (!drafts.isReady()) {
+        state.SkipWithError("cannot make the drafts");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drafts.folder().dropped());
+}
+
+// The least any listing does: the folder's names and each file's size.
+void BM_ListNamesAndSizes(benchmark::State &state)
+{
+    ManyDrafts &drafts = ManyDrafts::instance();
+    for (auto _ : state) {
+        const QDir folder(drafts.droppedFolder());
+        qint64 total = 0;
+        for (const QString &name : folder.entryList(QDir::Files))
+            total += QFileInfo(folder.filePath(name)).size();
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+// One of the drafts read whole, as 開く reads it.
+void BM_ReadOneDraftWhole(benchmark::State &state)
+{
+    ManyDrafts &drafts = ManyDrafts::instance();
+    const QString id = drafts.folder().dropped().value(0).id;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drafts.folder().droppedDraft(id));
+}
+
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when not there.
+long statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLong() * 1024;
+    }
+    return 0;
+}
+
+// The most memory the first listing adds to the process: its peak resident size, reset just
+// before, against its resident size then. -1 when the peak can't be reset.
+long listingMemoryGrowth()
+{
+    ManyDrafts &drafts = ManyDrafts::instance();
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+        return -1;
+    reset.close();
+    const long before = statusBytes("VmRSS");
+    benchmark::DoNotOptimize(drafts.folder().dropped());
+    return statusBytes("VmHWM") - before;
+}
+
 void sizes(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->Arg(1 * megabyte)->Arg(30 * megabyte)->Unit(benchmark::kMicrosecond);
@@ -158,6 +269,9 @@ BENCHMARK(BM_Clone)->Apply(sizes);
 BENCHMARK(BM_WriterDraft)->Apply(sizes);
 BENCHMARK(BM_ShadowEncode)->Apply(sizes);
 BENCHMARK(BM_WriteDraftFile)->Apply(sizes);
+BENCHMARK(BM_ListNamesAndSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListManyDrafts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOneDraftWhole)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -166,6 +280,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // Measured before any benchmark has grown the process.
+    const long listingGrowth = listingMemoryGrowth();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -190,6 +306,14 @@ int main(int argc, char **argv)
         ratio("    draft file written, synced / RtfWriter::write", time("BM_WriteDraftFile"),
               time("BM_WriteRtf"));
     }
+    std::printf("%d dropped drafts of %d bytes:\n", manyDrafts, draftBytes);
+    ratio("  listed (headers) / names and sizes listed", reporter.time("BM_ListManyDrafts"),
+          reporter.time("BM_ListNamesAndSizes"));
+    ratio("  listed (headers) / one draft read whole", reporter.time("BM_ListManyDrafts"),
+          reporter.time("BM_ReadOneDraftWhole"));
+    ratio("  memory the first listing adds / one draft's bytes", double(listingGrowth),
+          double(draftBytes));
+    std::printf("  (the first listing added %.1f MB at its peak)\n", listingGrowth / 1e6);
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,22 @@
 #include <QDateTime>
 #include <QString>
 
+// What made a draft a dropped one: the command that threw the changes away, so that the list
+// of dropped drafts can tell several drafts of one memo apart.
+enum class DropCause : quint8 {
+    Unknown = 0, // a draft of an older file, which did not say
+    NewMemo, // 新規作成 replaced the changes
+    Switch, // another memo chosen in the memo list
+    Import, // テキストの読み込み
+    Delete, // メモを削除 emptied the editor
+    Export, // the export's removal emptied the editor
+    Search, // the search window loaded a memo
+    Exit, // a way out of the program
+    OpenDropped, // another dropped draft opened over them
+    Crash, // the run ended without removing its live draft
+    DeletedMemo, // not changes: a memo file as it was before it was deleted
+};
+
 // What the editor held while it had unsaved changes, kept so that nothing typed is lost: the
 // live draft of the memo being edited, or a dropped draft of changes a command threw away.
 struct Draft
@@ -22,6 +38,8 @@ struct Draft
     QDateTime savedAt;
     // The memo's first line as plain text, for the list of dropped drafts.
     QString firstLine;
+    // Why the draft was dropped; Unknown for a live draft.
+    DropCause cause = DropCause::Unknown;
 
     friend bool operator==(const Draft &, const Draft &) = default;
 };

@@ -6,16 +6,28 @@
 namespace {
 
 constexpr QByteArrayView Magic("PNRYDRFT");
-constexpr quint32 Version = 1;
+constexpr quint32 FirstVersion = 1;
+constexpr quint32 Version = 2;
 constexpr qsizetype ChecksumSize = 32;
-// title, body, readFrom, readStamp, savedAt, firstLine
-constexpr int FieldCount = 6;
+// Version 1: title, body, readFrom, readStamp, savedAt, firstLine
+constexpr int FirstVersionFieldCount = 6;
+// Version 2's header: title, readFrom, readStamp, savedAt, firstLine, cause, body size,
+// body checksum
+constexpr int HeaderFieldCount = 8;
+// The list shows the start of the first line; a memo of one long line must not make every
+// header as long as the memo.
+constexpr qsizetype firstLineLimit = 200;
+
+void appendLength(QByteArray &out, quint32 value)
+{
+    char length[4];
+    qToBigEndian(value, length);
+    out.append(length, 4);
+}
 
 void appendField(QByteArray &out, QByteArrayView field)
 {
-    char length[4];
-    qToBigEndian(quint32(field.size()), length);
-    out.append(length, 4);
+    appendLength(out, quint32(field.size()));
     out.append(field);
 }
 
@@ -27,6 +39,20 @@ QByteArray timeBytes(const QDateTime &time)
     QByteArray bytes(8, '\0');
     qToBigEndian(qint64(time.toMSecsSinceEpoch()), bytes.data());
     return bytes;
+}
+
+std::optional<QDateTime> timeFrom(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return QDateTime();
+    if (bytes.size() != 8)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qFromBigEndian<qint64>(bytes.data()), Qt::UTC);
+}
+
+QByteArray sha256(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 // Reads the fields one after another, refusing any length that runs past the end.
@@ -57,41 +83,23 @@ private:
     QByteArrayView m_bytes;
 };
 
-} // namespace
-
-namespace DraftFile {
-
-QByteArray serialize(const Draft &draft)
+std::optional<quint32> versionOf(QByteArrayView bytes)
 {
-    QByteArray out;
-    out.reserve(Magic.size() + 4 + FieldCount * 4 + draft.body.size() + draft.title.size() * 3
-                + draft.readFrom.size() * 3 + draft.firstLine.size() * 3 + 64 + ChecksumSize);
-    out.append(Magic);
-    char version[4];
-    qToBigEndian(Version, version);
-    out.append(version, 4);
-    appendField(out, draft.title.toUtf8());
-    appendField(out, draft.body);
-    appendField(out, draft.readFrom.toUtf8());
-    appendField(out, draft.readStamp.toBytes());
-    appendField(out, timeBytes(draft.savedAt));
-    appendField(out, draft.firstLine.toUtf8());
-    out.append(QCryptographicHash::hash(out, QCryptographicHash::Sha256));
-    return out;
+    if (bytes.size() < Magic.size() + 4 || !bytes.startsWith(Magic))
+        return std::nullopt;
+    return qFromBigEndian<quint32>(bytes.data() + Magic.size());
 }
 
-std::optional<Draft> parse(QByteArrayView bytes)
+std::optional<Draft> parseFirstVersion(QByteArrayView bytes)
 {
-    if (bytes.size() < Magic.size() + 4 + ChecksumSize || !bytes.startsWith(Magic))
+    if (bytes.size() < Magic.size() + 4 + ChecksumSize)
         return std::nullopt;
     const QByteArrayView content = bytes.first(bytes.size() - ChecksumSize);
-    if (QCryptographicHash::hash(content, QCryptographicHash::Sha256) != bytes.last(ChecksumSize))
-        return std::nullopt;
-    if (qFromBigEndian<quint32>(content.data() + Magic.size()) != Version)
+    if (sha256(content) != bytes.last(ChecksumSize))
         return std::nullopt;
 
     FieldReader reader(content.sliced(Magic.size() + 4));
-    std::optional<QByteArrayView> fields[FieldCount];
+    std::optional<QByteArrayView> fields[FirstVersionFieldCount];
     for (auto &field : fields) {
         field = reader.next();
         if (!field)
@@ -101,10 +109,8 @@ std::optional<Draft> parse(QByteArrayView bytes)
         return std::nullopt;
 
     const std::optional<FileStamp> stamp = FileStamp::fromBytes(*fields[3]);
-    if (!stamp)
-        return std::nullopt;
-    const QByteArrayView time = *fields[4];
-    if (!time.isEmpty() && time.size() != 8)
+    const std::optional<QDateTime> time = timeFrom(*fields[4]);
+    if (!stamp || !time)
         return std::nullopt;
 
     Draft draft;
@@ -112,11 +118,138 @@ std::optional<Draft> parse(QByteArrayView bytes)
     draft.body = fields[1]->toByteArray();
     draft.readFrom = QString::fromUtf8(*fields[2]);
     draft.readStamp = *stamp;
-    if (!time.isEmpty())
-        draft.savedAt
-            = QDateTime::fromMSecsSinceEpoch(qFromBigEndian<qint64>(time.data()), Qt::UTC);
+    draft.savedAt = *time;
     draft.firstLine = QString::fromUtf8(*fields[5]);
     return draft;
+}
+
+// A version 2 header: the draft without its body, the body's size and checksum, and where
+// the body starts.
+struct Header
+{
+    DroppedDraft dropped;
+    qsizetype bodyStart = 0;
+};
+
+std::optional<Header> parseSecondVersionHeader(QByteArrayView bytes)
+{
+    const std::optional<qsizetype> end = DraftFile::headerEnd(bytes);
+    if (!end || bytes.size() < *end)
+        return std::nullopt;
+    const QByteArrayView header = bytes.first(*end - ChecksumSize);
+    if (sha256(header) != bytes.sliced(*end - ChecksumSize, ChecksumSize))
+        return std::nullopt;
+
+    FieldReader reader(header.sliced(DraftFile::prefixSize));
+    std::optional<QByteArrayView> fields[HeaderFieldCount];
+    for (auto &field : fields) {
+        field = reader.next();
+        if (!field)
+            return std::nullopt;
+    }
+    if (!reader.atEnd())
+        return std::nullopt;
+
+    const std::optional<FileStamp> stamp = FileStamp::fromBytes(*fields[2]);
+    const std::optional<QDateTime> time = timeFrom(*fields[3]);
+    if (!stamp || !time || fields[5]->size() != 1 || fields[6]->size() != 8
+        || fields[7]->size() != ChecksumSize)
+        return std::nullopt;
+    const quint8 cause = quint8(fields[5]->front());
+    const qint64 bodySize = qFromBigEndian<qint64>(fields[6]->data());
+    if (cause > quint8(DropCause::DeletedMemo) || bodySize < 0)
+        return std::nullopt;
+
+    Header result;
+    Draft &draft = result.dropped.draft;
+    draft.title = QString::fromUtf8(*fields[0]);
+    draft.readFrom = QString::fromUtf8(*fields[1]);
+    draft.readStamp = *stamp;
+    draft.savedAt = *time;
+    draft.firstLine = QString::fromUtf8(*fields[4]);
+    draft.cause = DropCause(cause);
+    result.dropped.bodySize = bodySize;
+    result.dropped.bodyHash = fields[7]->toByteArray();
+    result.bodyStart = *end;
+    return result;
+}
+
+} // namespace
+
+namespace DraftFile {
+
+QByteArray serialize(const Draft &draft)
+{
+    const QByteArray bodyHash = sha256(draft.body);
+    QByteArray header;
+    header.append(Magic);
+    appendLength(header, Version);
+    appendLength(header, 0); // the header's length, known at the end
+    appendField(header, draft.title.toUtf8());
+    appendField(header, draft.readFrom.toUtf8());
+    appendField(header, draft.readStamp.toBytes());
+    appendField(header, timeBytes(draft.savedAt));
+    appendField(header, draft.firstLine.left(firstLineLimit).toUtf8());
+    appendField(header, QByteArray(1, char(draft.cause)));
+    QByteArray size(8, '\0');
+    qToBigEndian(qint64(draft.body.size()), size.data());
+    appendField(header, size);
+    appendField(header, bodyHash);
+    qToBigEndian(quint32(header.size() - prefixSize), header.data() + Magic.size() + 4);
+
+    QByteArray out;
+    out.reserve(header.size() + ChecksumSize + draft.body.size());
+    out.append(header);
+    out.append(sha256(header));
+    out.append(draft.body);
+    return out;
+}
+
+std::optional<Draft> parse(QByteArrayView bytes)
+{
+    const std::optional<quint32> version = versionOf(bytes);
+    if (version == FirstVersion)
+        return parseFirstVersion(bytes);
+    if (version != Version)
+        return std::nullopt;
+    std::optional<Header> header = parseSecondVersionHeader(bytes);
+    if (!header)
+        return std::nullopt;
+    const QByteArrayView body = bytes.sliced(header->bodyStart);
+    if (body.size() != header->dropped.bodySize || sha256(body) != header->dropped.bodyHash)
+        return std::nullopt;
+    Draft draft = std::move(header->dropped.draft);
+    draft.body = body.toByteArray();
+    return draft;
+}
+
+std::optional<qsizetype> headerEnd(QByteArrayView prefix)
+{
+    if (prefix.size() < prefixSize || versionOf(prefix) != Version)
+        return std::nullopt;
+    const quint32 length = qFromBigEndian<quint32>(prefix.data() + Magic.size() + 4);
+    if (length > quint32(headerSizeLimit))
+        return std::nullopt;
+    return prefixSize + qsizetype(length) + ChecksumSize;
+}
+
+std::optional<DroppedDraft> parseHeader(QByteArrayView bytes)
+{
+    if (versionOf(bytes) == FirstVersion) {
+        std::optional<Draft> draft = parseFirstVersion(bytes);
+        if (!draft)
+            return std::nullopt;
+        DroppedDraft dropped;
+        dropped.bodySize = draft->body.size();
+        dropped.bodyHash = sha256(draft->body);
+        dropped.draft = std::move(*draft);
+        dropped.draft.body.clear();
+        return dropped;
+    }
+    std::optional<Header> header = parseSecondVersionHeader(bytes);
+    if (!header)
+        return std::nullopt;
+    return std::move(header->dropped);
 }
 
 } // namespace DraftFile

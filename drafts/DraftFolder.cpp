@@ -1,18 +1,22 @@
 #include "drafts/DraftFolder.h"
 
 #include "drafts/DraftFile.h"
+#include "platform/files/ErrorTexts.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "platform/files/PrivateFolder.h"
+#include "store/StorageLocations.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -64,19 +68,117 @@ bool isOwnFolder(const QString &path)
         && status.st_uid == ::getuid();
 }
 
+// A draft file whole, no larger than a draft may be. Throws PlatformError for a file that
+// can't be read, is too large, or doesn't fit in memory.
+QByteArray readDraftFile(const QString &path)
+{
+    try {
+        return FileSystem::readWholeFile(path, FileSystem::Links::Refuse,
+                                         DraftFolder::draftFileSizeLimit);
+    } catch (const std::bad_alloc &) {
+        throw PlatformError(ErrorTexts::streamReadFailed());
+    }
+}
+
 std::optional<Draft> readDraft(const QString &path)
 {
     try {
-        return DraftFile::parse(FileSystem::readWholeFile(path, FileSystem::Links::Refuse));
+        return DraftFile::parse(readDraftFile(path));
     } catch (const PlatformError &) {
         return std::nullopt;
     }
+}
+
+// Up to `limit` leading bytes of a regular file reached through no link; no value when it
+// can't be read.
+std::optional<QByteArray> readLeading(const QString &path, qsizetype limit)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    struct stat status;
+    bool good = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (good) {
+        bytes.resize(std::min<qint64>(limit, status.st_size));
+        qsizetype at = 0;
+        while (at < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + at, size_t(bytes.size() - at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            at += got;
+        }
+        bytes.truncate(at);
+    }
+    ::close(fd);
+    return good ? std::optional(bytes) : std::nullopt;
+}
+
+// A dropped draft's header: the leading bytes of a file that has one of its own, else the
+// whole file (an older draft), no larger than a draft may be.
+std::optional<DroppedDraft> readHeader(const QString &path)
+{
+    const std::optional<QByteArray> prefix = readLeading(path, DraftFile::prefixSize);
+    if (!prefix)
+        return std::nullopt;
+    if (const std::optional<qsizetype> end = DraftFile::headerEnd(*prefix)) {
+        const std::optional<QByteArray> header = readLeading(path, *end);
+        return header ? DraftFile::parseHeader(*header) : std::nullopt;
+    }
+    try {
+        return DraftFile::parseHeader(readDraftFile(path));
+    } catch (const PlatformError &) {
+        return std::nullopt;
+    }
+}
+
+QByteArray sha256(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// Six letters and digits, as the file system's own pending names end.
+QString randomTail()
+{
+    static constexpr char letters[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString tail;
+    for (int k = 0; k < 6; ++k)
+        tail += QChar::fromLatin1(
+            letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
+    return tail;
+}
+
+// A file on its way to the name `of`: the name, a dot and six letters or digits, or the
+// file system's short name for such files.
+bool isPendingNameOf(const QString &name, const QString &of)
+{
+    if (name.startsWith(QStringLiteral(".pennroy.")) && name.size() == 9 + 6)
+        return true;
+    return name.size() == of.size() + 7 && name.startsWith(of) && name.at(of.size()) == u'.'
+        && std::all_of(name.begin() + of.size() + 1, name.end(),
+                       [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; });
+}
+
+// The memo file a draft was read from, or the one its title names.
+QStringList memoTitlesOf(const Draft &draft)
+{
+    QStringList titles;
+    for (const QString &title : {draft.readFrom, draft.title}) {
+        if (!title.isEmpty() && !titles.contains(title))
+            titles.append(title);
+    }
+    return titles;
 }
 
 } // namespace
 
 DraftFolder::DraftFolder(const QString &programFolder)
     : m_path(folderFor(programFolder))
+    , m_programFolder(programFolder)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
 }
@@ -149,28 +251,88 @@ bool DraftFolder::claim()
     }
     m_lockFd = fd;
 
-    // Whatever is at the live name was left by a run that is gone: the lock was free.
-    if (FileSystem::fileExists(livePath(), FileSystem::Links::Refuse)) {
-        if (const std::optional<Draft> draft = readDraft(livePath())) {
-            m_leftBehind = DroppedDraft {QString(), *draft};
-            try {
-                m_leftBehind->id = moveLiveToDropped();
-            } catch (const PlatformError &) {
-                // Still offered; the live file stays until this run writes its own.
-            }
-        } else {
-            FileSystem::deleteFile(livePath());
-        }
-    }
+    keepLeftBehind();
+    removeLeftovers();
     applyRetention();
     return true;
+}
+
+void DraftFolder::keepLeftBehind()
+{
+    // Whatever is at the live name was left by a run that is gone: the lock was free.
+    if (!FileSystem::fileExists(livePath(), FileSystem::Links::Refuse))
+        return;
+    std::optional<Draft> draft;
+    try {
+        draft = DraftFile::parse(readDraftFile(livePath()));
+    } catch (const PlatformError &error) {
+        // Too large to restore, or no memory for it now: said once, kept as it is.
+        m_leftBehindProblem = error.message();
+        try {
+            moveLiveToDropped();
+        } catch (const PlatformError &) {
+        }
+        return;
+    }
+    if (!draft) {
+        FileSystem::deleteFile(livePath());
+        return;
+    }
+    draft->cause = DropCause::Crash;
+    m_leftBehind = DroppedDraft {QString(), *draft, draft->body.size(), sha256(draft->body)};
+    try {
+        m_leftBehind->id = drop(*draft);
+        FileSystem::deleteFile(livePath());
+    } catch (const PlatformError &) {
+        try {
+            m_leftBehind->id = moveLiveToDropped();
+        } catch (const PlatformError &) {
+            // Still offered; the live file stays until this run writes its own.
+        }
+    }
+}
+
+void DraftFolder::removeLeftovers()
+{
+    // Only this run writes here now: a file on its way to a name is one a kill left.
+    const QDir folder(m_path);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        if (isPendingNameOf(name, liveName))
+            FileSystem::deleteFile(folder.filePath(name));
+    }
+    const QDir dropped(droppedFolder());
+    for (const QString &name : dropped.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        if (name.startsWith(QStringLiteral(".pennroy."))
+            || (name.size() > 7 && isDroppedName(name.chopped(7))
+                && isPendingNameOf(name, name.chopped(7))))
+            FileSystem::deleteFile(dropped.filePath(name));
+    }
+}
+
+void DraftFolder::replaceFile(const QString &path, const QByteArray &bytes)
+{
+    // Never FileSystem::writeWholeFile: where the folder takes no new file it writes the old
+    // one in place, and a kill then tears the one good draft.
+    for (;;) {
+        const QString pending = path + u'.' + randomTail();
+        if (!FileSystem::writeNewFile(pending, bytes))
+            continue;
+        if (::rename(QFile::encodeName(pending).constData(), QFile::encodeName(path).constData())
+            != 0) {
+            const int cause = errno;
+            FileSystem::deleteFile(pending);
+            throw PlatformError(FileSystem::createErrorMessage(path, cause));
+        }
+        syncFolder(m_path);
+        return;
+    }
 }
 
 void DraftFolder::writeLive(const Draft &draft)
 {
     if (!isClaimed())
         return;
-    FileSystem::writeWholeFile(livePath(), DraftFile::serialize(draft));
+    replaceFile(livePath(), DraftFile::serialize(draft));
 }
 
 void DraftFolder::removeLive()
@@ -180,10 +342,31 @@ void DraftFolder::removeLive()
     FileSystem::deleteFile(livePath());
 }
 
-void DraftFolder::dropLive()
+void DraftFolder::dropLive(DropCause cause)
 {
     if (!isClaimed() || !FileSystem::fileExists(livePath(), FileSystem::Links::Refuse))
         return;
+    if (const std::optional<DroppedDraft> live = readHeader(livePath())) {
+        bool kept = !keptAmongDropped(live->draft.title, live->bodyHash).isEmpty();
+        // Its body is read only when its memo file could hold it: one of the same size.
+        if (!kept && memoFileSizeIs(live->draft, live->bodySize)) {
+            const std::optional<Draft> whole = readDraft(livePath());
+            kept = whole && heldByMemoFile(*whole);
+        }
+        if (kept) {
+            FileSystem::deleteFile(livePath());
+            return;
+        }
+        if (live->draft.cause != cause) {
+            // The header names the cause: written anew with it, the body as it is.
+            if (std::optional<Draft> whole = readDraft(livePath())) {
+                whole->cause = cause;
+                drop(*whole);
+                FileSystem::deleteFile(livePath());
+                return;
+            }
+        }
+    }
     moveLiveToDropped();
     applyRetention();
 }
@@ -218,9 +401,54 @@ QString DraftFolder::moveLiveToDropped()
     return name;
 }
 
+QString DraftFolder::keptAmongDropped(const QString &title, const QByteArray &bodyHash) const
+{
+    for (const DroppedDraft &dropped : dropped()) {
+        if (dropped.bodyHash == bodyHash && dropped.draft.title == title)
+            return dropped.id;
+    }
+    return {};
+}
+
+bool DraftFolder::memoFileSizeIs(const Draft &draft, qint64 size) const
+{
+    const FolderHandle memoFolder = StorageLocations::openMemoFolder(m_programFolder);
+    for (const QString &title : memoTitlesOf(draft)) {
+        try {
+            const QByteArray name
+                = QFile::encodeName(MemoFolder::memoNameToRead(memoFolder, title));
+            struct stat status;
+            if (::fstatat(memoFolder.fd(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISREG(status.st_mode) && status.st_size == size)
+                return true;
+        } catch (const PlatformError &) {
+        }
+    }
+    return false;
+}
+
+bool DraftFolder::heldByMemoFile(const Draft &draft) const
+{
+    const FolderHandle memoFolder = StorageLocations::openMemoFolder(m_programFolder);
+    for (const QString &title : memoTitlesOf(draft)) {
+        try {
+            if (FileSystem::fileHolds(memoFolder, MemoFolder::memoNameToRead(memoFolder, title),
+                                      draft.body))
+                return true;
+        } catch (const PlatformError &) {
+        }
+    }
+    return false;
+}
+
 QString DraftFolder::drop(const Draft &draft)
 {
     if (!isClaimed())
+        return {};
+    // A deleted memo is kept even as its file still holds it: the file goes next.
+    if (const QString kept = keptAmongDropped(draft.title, sha256(draft.body)); !kept.isEmpty())
+        return kept;
+    if (draft.cause != DropCause::DeletedMemo && heldByMemoFile(draft))
         return {};
     makeDroppedFolder();
     const QByteArray bytes = DraftFile::serialize(draft);
@@ -240,16 +468,40 @@ QList<DroppedDraft> DraftFolder::dropped() const
     for (const QString &name : std::as_const(names)) {
         if (!isDroppedName(name))
             continue;
-        if (std::optional<Draft> draft = readDraft(droppedFolder() + u'/' + name))
-            drafts.append(DroppedDraft {name, std::move(*draft)});
+        if (std::optional<DroppedDraft> dropped = readHeader(droppedFolder() + u'/' + name)) {
+            dropped->id = name;
+            drafts.append(std::move(*dropped));
+        }
     }
     return drafts;
+}
+
+Draft DraftFolder::droppedDraft(const QString &id) const
+{
+    const QString path = droppedFolder() + u'/' + id;
+    if (!isDroppedName(id))
+        throw PlatformError(FileSystem::openErrorMessage(path, ENOENT));
+    std::optional<Draft> draft = DraftFile::parse(readDraftFile(path));
+    if (!draft)
+        throw PlatformError(ErrorTexts::streamReadFailed());
+    return std::move(*draft);
 }
 
 void DraftFolder::removeDropped(const QString &id)
 {
     if (isClaimed() && isDroppedName(id))
         FileSystem::deleteFile(droppedFolder() + u'/' + id);
+}
+
+void DraftFolder::removeAllDropped()
+{
+    if (!isClaimed())
+        return;
+    for (const QString &name :
+         QDir(droppedFolder()).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        if (isDroppedName(name))
+            FileSystem::deleteFile(droppedFolder() + u'/' + name);
+    }
 }
 
 void DraftFolder::setClock(std::function<QDateTime()> clock)

@@ -40,6 +40,11 @@ std::optional<DroppedDraft> DraftKeeper::leftBehind() const
     return m_keeping ? m_folder->leftBehind() : std::nullopt;
 }
 
+QString DraftKeeper::leftBehindProblem() const
+{
+    return m_keeping ? m_folder->leftBehindProblem() : QString();
+}
+
 void DraftKeeper::setTitleSource(std::function<QString()> title)
 {
     m_title = std::move(title);
@@ -50,6 +55,7 @@ void DraftKeeper::follow(QTextDocument *document, const QString &readFrom, const
 {
     m_readFrom = readFrom;
     m_readStamp = stamp;
+    m_openedId.clear();
     watch(document);
     if (document)
         document->setModified(false);
@@ -60,13 +66,18 @@ void DraftKeeper::follow(QTextDocument *document, const QString &readFrom, const
 }
 
 void DraftKeeper::followUnsaved(QTextDocument *document, const QString &readFrom,
-                                const FileStamp &stamp)
+                                const FileStamp &stamp, const QString &droppedId)
 {
     m_readFrom = readFrom;
     m_readStamp = stamp;
+    m_openedId = droppedId;
     watch(document);
     if (!document)
         return;
+    if (!droppedId.isEmpty()) {
+        m_keptDocument = document;
+        m_keptRevision = document->revision();
+    }
     // Never back to a saved state by undo: this content is in no memo file.
     document->setModified(true);
     if (m_keeping) {
@@ -83,6 +94,9 @@ void DraftKeeper::watch(QTextDocument *document)
         disconnect(m_document, nullptr, this, nullptr);
     m_recorder.reset();
     m_document = document;
+    // What the editor shows now was kept by no drop.
+    m_keptDocument = nullptr;
+    m_keptRevision = -1;
     if (!document)
         return;
     // Without drafts nothing would ever take the recorded edits: they would pile up for the
@@ -152,20 +166,47 @@ void DraftKeeper::saved(const QString &title, const FileStamp &stamp)
     const bool wasModified = hasUnsavedChanges();
     if (m_document)
         m_document->setModified(false);
+    // Saved, the dropped draft it was opened from is no longer lost work.
+    if (m_keeping && !m_openedId.isEmpty())
+        m_writer->removeDropped(m_openedId);
+    m_openedId.clear();
     // A save of a memo with no change recorded as one (a new memo saved as it is) still ends
     // any live draft.
     if (m_keeping && !wasModified)
         m_writer->removeLive();
 }
 
-void DraftKeeper::dropChanges()
+void DraftKeeper::dropChanges(DropCause cause)
 {
     m_due.stop();
     if (!m_keeping || !hasUnsavedChanges())
         return;
     catchUp();
-    m_writer->writeLiveFromShadow(header());
-    m_writer->dropLive();
+    if (m_keptDocument == m_document && m_keptRevision == m_document->revision()) {
+        // Kept already (a way out asked twice, a dropped draft opened and left unedited).
+        m_writer->removeLive();
+        return;
+    }
+    Draft draft = header();
+    draft.cause = cause;
+    m_writer->writeLiveFromShadow(draft);
+    m_writer->dropLive(cause);
+    m_keptDocument = m_document;
+    m_keptRevision = m_document->revision();
+}
+
+void DraftKeeper::keepDeletedMemo(const QString &title, const QByteArray &bytes)
+{
+    if (!m_keeping)
+        return;
+    Draft draft;
+    draft.title = title;
+    draft.readFrom = title;
+    draft.body = bytes;
+    draft.savedAt = QDateTime::currentDateTimeUtc();
+    draft.cause = DropCause::DeletedMemo;
+    m_writer->drop(draft);
+    m_writer->flush();
 }
 
 void DraftKeeper::finish()
@@ -185,13 +226,23 @@ QList<DroppedDraft> DraftKeeper::dropped()
     return m_folder->dropped();
 }
 
-std::optional<Draft> DraftKeeper::droppedDraft(const QString &id)
+Draft DraftKeeper::droppedDraft(const QString &id)
 {
-    for (const DroppedDraft &dropped : dropped()) {
-        if (dropped.id == id)
-            return dropped.draft;
-    }
-    return std::nullopt;
+    if (m_keeping)
+        m_writer->flush();
+    return m_folder->droppedDraft(id);
+}
+
+void DraftKeeper::removeDropped(const QString &id)
+{
+    if (m_keeping)
+        m_writer->removeDropped(id);
+}
+
+void DraftKeeper::removeAllDropped()
+{
+    if (m_keeping)
+        m_writer->removeAllDropped();
 }
 
 void DraftKeeper::failed(const QString &message)

@@ -45,6 +45,8 @@ public:
     // The live draft of a run that ended without removing it; it is kept among the dropped
     // drafts already.
     std::optional<DroppedDraft> leftBehind() const;
+    // Why a draft left behind could not be read, as the error box says it; empty when none.
+    QString leftBehindProblem() const;
 
     // Where a draft's title comes from: the title field.
     void setTitleSource(std::function<QString()> title);
@@ -54,21 +56,30 @@ public:
     void follow(QTextDocument *document, const QString &readFrom, const FileStamp &stamp,
                 const QByteArray &memoBytes);
     // The editor shows content that is no saved memo (an import, a restored draft): unsaved
-    // from the start. A restored draft keeps the memo file it was read from.
+    // from the start. A restored draft keeps the memo file it was read from. A dropped draft
+    // opened (droppedId) holds these changes already: dropped again unedited they are not
+    // kept twice, and once saved they leave the dropped drafts.
     void followUnsaved(QTextDocument *document, const QString &readFrom = {},
-                       const FileStamp &stamp = {});
+                       const FileStamp &stamp = {}, const QString &droppedId = {});
 
     bool hasUnsavedChanges() const;
     // The editor's memo was written to the title's memo file: nothing of it is unsaved.
     void saved(const QString &title, const FileStamp &stamp);
-    // The unsaved changes are about to be dropped: they become a dropped draft.
-    void dropChanges();
+    // The unsaved changes are about to be dropped: they become a dropped draft, marked with
+    // the cause. Changes dropped once are not kept again until they change.
+    void dropChanges(DropCause cause);
+    // A memo file's bytes before the file is deleted, kept as a dropped draft; returns once the
+    // draft is written, or when it can't be.
+    void keepDeletedMemo(const QString &title, const QByteArray &bytes);
     // The program ends cleanly: every write done, no live draft left.
     void finish();
 
     // The dropped drafts, newest first.
     QList<DroppedDraft> dropped();
-    std::optional<Draft> droppedDraft(const QString &id);
+    // Throws PlatformError when the draft can't be read.
+    Draft droppedDraft(const QString &id);
+    void removeDropped(const QString &id);
+    void removeAllDropped();
 
 signals:
     // Drafts are not kept: said once per run.
@@ -92,6 +103,10 @@ private:
     std::function<QString()> m_title;
     QString m_readFrom;
     FileStamp m_readStamp;
+    // The document and revision whose changes a dropped draft holds already, and that draft.
+    QPointer<QTextDocument> m_keptDocument;
+    int m_keptRevision = -1;
+    QString m_openedId;
     // Runs from the first change not yet in a live draft.
     QTimer m_due;
 };

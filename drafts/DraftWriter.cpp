@@ -21,6 +21,7 @@ struct DraftWriter::Task
         DropLive,
         Drop,
         RemoveDropped,
+        RemoveAllDropped,
     };
 
     Kind kind;
@@ -73,9 +74,11 @@ void DraftWriter::removeLive()
     enqueue({Task::Kind::RemoveLive, {}, {}, {}, {}});
 }
 
-void DraftWriter::dropLive()
+void DraftWriter::dropLive(DropCause cause)
 {
-    enqueue({Task::Kind::DropLive, {}, {}, {}, {}});
+    Draft marked;
+    marked.cause = cause;
+    enqueue({Task::Kind::DropLive, marked, {}, {}, {}});
 }
 
 void DraftWriter::drop(const Draft &draft)
@@ -86,6 +89,11 @@ void DraftWriter::drop(const Draft &draft)
 void DraftWriter::removeDropped(const QString &id)
 {
     enqueue({Task::Kind::RemoveDropped, {}, {}, {}, id});
+}
+
+void DraftWriter::removeAllDropped()
+{
+    enqueue({Task::Kind::RemoveAllDropped, {}, {}, {}, {}});
 }
 
 void DraftWriter::flush()
@@ -179,13 +187,16 @@ void DraftWriter::perform(Task &task)
             m_folder.removeLive();
             break;
         case Task::Kind::DropLive:
-            m_folder.dropLive();
+            m_folder.dropLive(task.draft.cause);
             break;
         case Task::Kind::Drop:
             m_folder.drop(task.draft);
             break;
         case Task::Kind::RemoveDropped:
             m_folder.removeDropped(task.id);
+            break;
+        case Task::Kind::RemoveAllDropped:
+            m_folder.removeAllDropped();
             break;
         }
         m_failing = false;

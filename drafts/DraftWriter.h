@@ -46,9 +46,10 @@ public:
     void removeLive();
     // The live draft as last written becomes a dropped draft: to drop the latest edits, queue
     // their live write first.
-    void dropLive();
+    void dropLive(DropCause cause = DropCause::Unknown);
     void drop(const Draft &draft);
     void removeDropped(const QString &id);
+    void removeAllDropped();
 
     // Waits until everything queued so far is done.
     void flush();

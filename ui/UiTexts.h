@@ -306,5 +306,87 @@ inline QString untitled()
 {
     return QStringLiteral("(無題)");
 }
+// The restore question's second line: which memo, changed when.
+inline QString restoreDetails(const QString &title, const QString &when)
+{
+    return QStringLiteral("「") + title + QStringLiteral("」 ") + when;
+}
+inline QString restoredDraft(const QString &when)
+{
+    return when + QStringLiteral("の変更を復元しました");
+}
+inline QString openedDraft(const QString &when)
+{
+    return when + QStringLiteral("の破棄した変更を開きました");
+}
+inline QString leftBehindUnreadable(const QString &reason)
+{
+    return QStringLiteral("前回保存されなかったメモの変更を読み込めません。") + reason;
+}
+inline QString removeDraft()
+{
+    return QStringLiteral("削除");
+}
+inline QString removeAllDrafts()
+{
+    return QStringLiteral("すべて削除");
+}
+inline QString askRemoveDraft()
+{
+    return QStringLiteral("選んだ変更を削除します。元に戻せません。よろしいですか？");
+}
+inline QString askRemoveAllDrafts()
+{
+    return QStringLiteral("破棄した変更をすべて削除します。元に戻せません。よろしいですか？");
+}
+inline QString noDroppedChanges()
+{
+    return QStringLiteral("破棄した変更はありません");
+}
+inline QString today()
+{
+    return QStringLiteral("今日");
+}
+// What dropped the changes, as an entry of 破棄した変更 names it.
+inline QString causeNewMemo()
+{
+    return QStringLiteral("新規作成");
+}
+inline QString causeSwitch()
+{
+    return QStringLiteral("切り替え");
+}
+inline QString causeImport()
+{
+    return QStringLiteral("読み込み");
+}
+inline QString causeDelete()
+{
+    return QStringLiteral("削除");
+}
+inline QString causeExport()
+{
+    return QStringLiteral("書き出し");
+}
+inline QString causeSearch()
+{
+    return QStringLiteral("検索");
+}
+inline QString causeExit()
+{
+    return QStringLiteral("終了");
+}
+inline QString causeOpenDropped()
+{
+    return QStringLiteral("開く");
+}
+inline QString causeCrash()
+{
+    return QStringLiteral("異常終了");
+}
+inline QString causeDeletedMemo()
+{
+    return QStringLiteral("削除したメモ");
+}
 
 } // namespace UiTexts

@@ -1,5 +1,6 @@
 #include "platform/widgets/AccessibleFactory.h"
 
+#include "platform/widgets/AlertLabel.h"
 #include "platform/widgets/FramedWindow.h"
 #include "platform/widgets/LineEditAccessible.h"
 #include "platform/widgets/MessageDialog.h"
@@ -28,6 +29,9 @@ QAccessibleInterface *create(const QString &className, QObject *object)
     } else if (className == QLatin1StringView("MessageDialog")) {
         if (auto *box = qobject_cast<MessageDialog *>(object))
             return new QAccessibleWidget(box, QAccessible::AlertMessage);
+    } else if (className == QLatin1StringView("AlertLabel")) {
+        if (auto *label = qobject_cast<AlertLabel *>(object))
+            return new QAccessibleWidget(label, QAccessible::Notification);
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QTest>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,7 @@ private slots:
     void foreignBytes();
     void stampBytes_data();
     void stampBytes();
+    void headerAlone();
 };
 
 namespace {
@@ -36,9 +38,13 @@ Draft smallDraft()
     return draft;
 }
 
-QByteArray withChecksum(QByteArray content)
+// The header's checksum made good again after a change before it.
+QByteArray withHeaderChecksum(QByteArray bytes)
 {
-    return content + QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+    const qsizetype length = qFromBigEndian<quint32>(bytes.constData() + 12);
+    const QByteArray header = bytes.first(16 + length);
+    bytes.replace(16 + length, 32, QCryptographicHash::hash(header, QCryptographicHash::Sha256));
+    return bytes;
 }
 
 } // namespace
@@ -58,6 +64,9 @@ void TestDraftFile::roundTrip_data()
     binary.body = QByteArray("\0\r\n\xff\x00}", 6).repeated(1000);
     binary.title = u"a\u0000b\nc"_s;
     QTest::newRow("NULs, line ends, long body") << binary;
+    Draft deleted = smallDraft();
+    deleted.cause = DropCause::DeletedMemo;
+    QTest::newRow("a deleted memo") << deleted;
 }
 
 void TestDraftFile::roundTrip()
@@ -71,6 +80,7 @@ void TestDraftFile::roundTrip()
     QVERIFY(parsed->readStamp == draft.readStamp);
     QCOMPARE(parsed->savedAt, draft.savedAt);
     QCOMPARE(parsed->firstLine, draft.firstLine);
+    QCOMPARE(parsed->cause, draft.cause);
 }
 
 void TestDraftFile::everyTruncationIsRefused()
@@ -101,20 +111,20 @@ void TestDraftFile::foreignBytes_data()
     QTest::addColumn<QByteArray>("bytes");
 
     const QByteArray good = DraftFile::serialize(smallDraft());
-    const QByteArray content = good.chopped(32);
+    const qsizetype headerEnd = *DraftFile::headerEnd(good);
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("a memo file") << "{\\rtf1\\ansi hello\\par\r\n}\r\n"_ba;
-    QByteArray magic = content;
+    QByteArray magic = good;
     magic[0] = 'Q';
-    QTest::newRow("another magic, checksum made good") << withChecksum(magic);
-    QByteArray version = content;
-    version[11] = 2;
-    QTest::newRow("a later version, checksum made good") << withChecksum(version);
-    QTest::newRow("bytes after the checksum") << good + "x"_ba;
-    QTest::newRow("a field running past the end, checksum made good")
-        << withChecksum(content.chopped(1));
-    QTest::newRow("bytes after the last field, checksum made good")
-        << withChecksum(content + "x"_ba);
+    QTest::newRow("another magic, checksum made good") << withHeaderChecksum(magic);
+    QByteArray version = good;
+    version[11] = 3;
+    QTest::newRow("a later version, checksum made good") << withHeaderChecksum(version);
+    QTest::newRow("bytes after the body") << good + "x"_ba;
+    QByteArray longer = good;
+    longer[15] = char(longer[15] + 1);
+    QTest::newRow("a header running into the body") << longer;
+    QTest::newRow("the header alone") << good.first(headerEnd);
     QTest::newRow("the file twice") << good + good;
 }
 
@@ -149,6 +159,33 @@ void TestDraftFile::stampBytes()
     QVERIFY(other);
     QVERIFY(!(*other == stamp));
     QVERIFY(!FileStamp::fromBytes(stamp.toBytes().chopped(1)));
+}
+
+void TestDraftFile::headerAlone()
+{
+    // What the list shows, from the header's bytes alone, however long the body.
+    Draft draft = smallDraft();
+    draft.body = QByteArray(1 << 20, 'b');
+    draft.cause = DropCause::Switch;
+    const QByteArray bytes = DraftFile::serialize(draft);
+    const std::optional<qsizetype> end = DraftFile::headerEnd(bytes.first(DraftFile::prefixSize));
+    QVERIFY(end);
+    QVERIFY(*end < 1024);
+    const std::optional<DroppedDraft> header = DraftFile::parseHeader(bytes.first(*end));
+    QVERIFY(header);
+    Draft expected = draft;
+    expected.body.clear();
+    QCOMPARE(header->draft, expected);
+    QCOMPARE(header->bodySize, draft.body.size());
+    QCOMPARE(header->bodyHash, QCryptographicHash::hash(draft.body, QCryptographicHash::Sha256));
+    // A header cut short or damaged is no header.
+    for (qsizetype length = 0; length < *end; ++length) {
+        if (DraftFile::parseHeader(bytes.first(length)))
+            QFAIL(qPrintable(u"a header cut to %1 bytes was read"_s.arg(length)));
+    }
+    QByteArray damaged = bytes.first(*end);
+    damaged[20] = char(damaged[20] ^ 1);
+    QVERIFY(!DraftFile::parseHeader(damaged));
 }
 
 QTEST_GUILESS_MAIN(TestDraftFile)

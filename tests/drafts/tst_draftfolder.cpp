@@ -1,15 +1,20 @@
 #include "drafts/DraftFile.h"
 #include "drafts/DraftFolder.h"
+#include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "tests/drafts/TemporaryStateHome.h"
+#include "tests/drafts/WithoutFileAccessOverride.h"
 #include "tests/support/Umask.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <cstring>
 #include <grp.h>
@@ -39,6 +44,14 @@ private slots:
     void retention();
     void failuresThrow();
     void linkAtTheFolderIsRefused();
+    void hugeLiveDraftIsSkipped();
+    void readOnlyFolderKeepsNoDrafts();
+    void leftoversOfAKillGo();
+    void noCopies_data();
+    void noCopies();
+    void listingReadsHeadersOnly();
+    void draftsOfTheFirstVersionStillRead();
+    void removeAll();
     void stateFolderOthersCouldSwap_data();
     void stateFolderOthersCouldSwap();
 
@@ -235,7 +248,9 @@ void TestDraftFolder::leftBehind()
     // the live name is free for this run's own draft.
     QVERIFY(!QFileInfo::exists(next.path() + u"/live.draft"_s));
     if (offered) {
-        QCOMPARE(next.leftBehind()->draft, *DraftFile::parse(liveBytes));
+        Draft expected = *DraftFile::parse(liveBytes);
+        expected.cause = DropCause::Crash;
+        QCOMPARE(next.leftBehind()->draft, expected);
         const QList<DroppedDraft> dropped = next.dropped();
         QCOMPARE(dropped.size(), 1);
         QCOMPARE(dropped.first().id, next.leftBehind()->id);
@@ -271,10 +286,16 @@ void TestDraftFolder::tornDroppedDraftsAreSkipped()
     DraftFolder folder(m_home->programPath());
     QVERIFY(folder.claim());
     folder.drop(draftNamed(u"good"_s));
-    const QString torn = folder.drop(draftNamed(u"torn"_s));
-    QFile file(folder.path() + u"/dropped/"_s + torn);
-    QVERIFY(file.resize(file.size() - 1));
-    QCOMPARE(titles(folder.dropped()), QStringList {u"good"_s});
+    // Torn in its header: not listed. Torn in its body: listed from its header, but opening it
+    // reads it whole and refuses it.
+    const QString tornHeader = folder.drop(draftNamed(u"torn header"_s));
+    const QString tornBody = folder.drop(draftNamed(u"torn body"_s));
+    QFile header(folder.path() + u"/dropped/"_s + tornHeader);
+    QVERIFY(header.resize(40));
+    QFile body(folder.path() + u"/dropped/"_s + tornBody);
+    QVERIFY(body.resize(body.size() - 1));
+    QCOMPARE(titles(folder.dropped()), (QStringList {u"torn body"_s, u"good"_s}));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, folder.droppedDraft(tornBody));
 }
 
 void TestDraftFolder::retention_data()
@@ -359,6 +380,252 @@ void TestDraftFolder::linkAtTheFolderIsRefused()
     QVERIFY(!folder.claim());
     folder.writeLive(draftNamed(u"a"_s));
     QCOMPARE(everythingIn(elsewhere.path()), QStringList());
+}
+
+void TestDraftFolder::hugeLiveDraftIsSkipped()
+{
+    // A live draft far beyond what the editor can hold, as a hostile or broken file may be:
+    // 64 GiB, sparse. The claim neither reads it into memory nor fails: it says why, keeps the
+    // file out of the way, and the folder is this run's as ever.
+    const QString path = DraftFolder::folderFor(m_home->programPath());
+    QVERIFY(QDir().mkpath(path));
+    QFile live(path + u"/live.draft"_s);
+    QVERIFY(live.open(QIODevice::WriteOnly));
+    if (!live.resize(qint64(64) << 30))
+        QSKIP("the file system here has no sparse files");
+    live.close();
+
+    DraftFolder folder(m_home->programPath());
+    QVERIFY(folder.claim());
+    QVERIFY(!folder.leftBehind());
+    QCOMPARE(folder.leftBehindProblem(), u"ストリームからの読み込みに失敗しました"_s);
+    QVERIFY(!QFileInfo::exists(path + u"/live.draft"_s));
+    // Listed it is not (its header is no draft's), and this run's drafts go on.
+    QCOMPARE(folder.dropped().size(), 0);
+    folder.writeLive(draftNamed(u"mine"_s));
+    folder.dropLive();
+    QCOMPARE(titles(folder.dropped()), QStringList {u"mine"_s});
+}
+
+void TestDraftFolder::readOnlyFolderKeepsNoDrafts()
+{
+    DraftFolder folder(m_home->programPath());
+    QVERIFY(folder.claim());
+    folder.writeLive(draftNamed(u"good"_s));
+    const QString live = folder.path() + u"/live.draft"_s;
+    const QByteArray good = DraftFile::serialize(draftNamed(u"good"_s));
+    QCOMPARE(FileSystem::readWholeFile(live), good);
+
+    // The folder takes no new file, while the live draft itself could still be written: it
+    // is never written in place, where a kill would tear the one good draft.
+    QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0500) == 0);
+    const auto writable
+        = qScopeGuard([&folder] { ::chmod(QFile::encodeName(folder.path()).constData(), 0700); });
+    {
+        WithoutFileAccessOverride asUser;
+        QVERIFY(asUser.isActive());
+        QVERIFY_THROWS_EXCEPTION(PlatformError, folder.writeLive(draftNamed(u"newer"_s)));
+    }
+    QCOMPARE(FileSystem::readWholeFile(live), good);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList {u"live.draft"_s, u"lock"_s}));
+}
+
+void TestDraftFolder::leftoversOfAKillGo()
+{
+    // What a kill leaves on its way to a name: the live draft's pending files (the name, a dot
+    // and six letters or digits, or the short form), a dropped draft's. Anything else stays.
+    const QString path = DraftFolder::folderFor(m_home->programPath());
+    QVERIFY(QDir().mkpath(path + u"/dropped"_s));
+    const QString keptName = u"20260501T120000000-0000.draft"_s;
+    const QStringList leftovers {u"live.draft.Ab3dE9"_s, u".pennroy.x9Y8z7"_s,
+                                 u"dropped/"_s + keptName + u".Qw3rT5"_s,
+                                 u"dropped/.pennroy.a1b2c3"_s};
+    const QStringList others {u"live.draft.notes"_s, u"dropped/"_s + keptName,
+                              u"dropped/readme.txt"_s};
+    for (const QString &name : leftovers + others) {
+        QFile file(path + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name == u"dropped/"_s + keptName ? DraftFile::serialize(draftNamed(u"x"_s))
+                                                    : QByteArray("partial"));
+    }
+
+    DraftFolder folder(m_home->programPath());
+    QVERIFY(folder.claim());
+    for (const QString &name : leftovers)
+        QVERIFY2(!QFileInfo::exists(path + u'/' + name), qPrintable(name));
+    for (const QString &name : others)
+        QVERIFY2(QFileInfo::exists(path + u'/' + name), qPrintable(name));
+}
+
+void TestDraftFolder::noCopies_data()
+{
+    // Drops one after another, each a draft (title, body) kept directly or through the live
+    // draft; the memo folder holds memo a ("body").
+    QTest::addColumn<QStringList>("steps"); // "drop|live title body", "deleted title body"
+    QTest::addColumn<QStringList>("listed"); // titles, newest first
+
+    QTest::newRow("the same changes dropped twice")
+        << QStringList {u"drop a changed"_s, u"drop a changed"_s} << QStringList {u"a"_s};
+    QTest::newRow("through the live draft twice")
+        << QStringList {u"live a changed"_s, u"live a changed"_s} << QStringList {u"a"_s};
+    QTest::newRow("once each way")
+        << QStringList {u"drop a changed"_s, u"live a changed"_s} << QStringList {u"a"_s};
+    QTest::newRow("what the memo file holds")
+        << QStringList {u"drop a body"_s, u"live a body"_s} << QStringList {};
+    QTest::newRow("same body, another title")
+        << QStringList {u"drop a changed"_s, u"drop b changed"_s} << QStringList {u"b"_s, u"a"_s};
+    QTest::newRow("changed again")
+        << QStringList {u"drop a changed"_s, u"drop a again"_s} << QStringList {u"a"_s, u"a"_s};
+    QTest::newRow("a deleted memo is kept though its file still holds it")
+        << QStringList {u"deleted a body"_s} << QStringList {u"a"_s};
+}
+
+void TestDraftFolder::noCopies()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, listed);
+
+    QVERIFY(QDir().mkpath(m_home->programPath() + u"/memo"_s));
+    QFile memo(m_home->programPath() + u"/memo/a"_s);
+    QVERIFY(memo.open(QIODevice::WriteOnly) && memo.write("body") == 4);
+    memo.close();
+
+    DraftFolder folder(m_home->programPath());
+    QDateTime clock(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    folder.setClock([&clock] { return clock = clock.addSecs(1); });
+    QVERIFY(folder.claim());
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList parts = step.split(u' ');
+        Draft draft;
+        draft.title = parts[1];
+        draft.readFrom = parts[1];
+        draft.body = parts.mid(2).join(u' ').toUtf8();
+        if (parts[0] == u"live"_s) {
+            folder.writeLive(draft);
+            folder.dropLive(DropCause::Switch);
+            QVERIFY(!QFileInfo::exists(folder.path() + u"/live.draft"_s));
+        } else {
+            draft.cause = parts[0] == u"deleted"_s ? DropCause::DeletedMemo : DropCause::Switch;
+            folder.drop(draft);
+        }
+    }
+    QCOMPARE(titles(folder.dropped()), listed);
+}
+
+void TestDraftFolder::listingReadsHeadersOnly()
+{
+    DraftFolder folder(m_home->programPath());
+    QVERIFY(folder.claim());
+    Draft draft = draftNamed(u"long"_s);
+    draft.body = QByteArray(4 << 20, 'x');
+    draft.cause = DropCause::Import;
+    draft.firstLine = QString(1000, u'長');
+    const QString id = folder.drop(draft);
+
+    // The body damaged: the list, which reads only the header, still shows the draft with
+    // what the header says; opening it reads it whole and finds the damage.
+    QFile file(folder.path() + u"/dropped/"_s + id);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(file.size() - 10) && file.write("y") == 1);
+    file.close();
+    const QList<DroppedDraft> listed = folder.dropped();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().id, id);
+    QCOMPARE(listed.first().draft.title, u"long"_s);
+    QCOMPARE(listed.first().draft.cause, DropCause::Import);
+    QCOMPARE(listed.first().draft.savedAt, draft.savedAt);
+    QCOMPARE(listed.first().bodySize, draft.body.size());
+    QVERIFY(listed.first().draft.body.isEmpty());
+    // The first line is kept short in the header, however long the memo's.
+    QCOMPARE(listed.first().draft.firstLine, QString(200, u'長'));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, folder.droppedDraft(id));
+
+    // An intact one opens whole.
+    const QString intact = folder.drop(draftNamed(u"short"_s));
+    QCOMPARE(folder.droppedDraft(intact).body, draftNamed(u"short"_s).body);
+
+    // One grown to 64 GiB behind its header (sparse): listed at once, as nothing past the
+    // header is read; a whole read would refuse it, or run out of memory.
+    QFile grown(folder.path() + u"/dropped/"_s + intact);
+    if (!grown.resize(qint64(64) << 30))
+        QSKIP("the file system here has no sparse files");
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(titles(folder.dropped()), (QStringList {u"short"_s, u"long"_s}));
+    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY_THROWS_EXCEPTION(PlatformError, folder.droppedDraft(intact));
+}
+
+namespace {
+
+// A draft file as the first version wrote it: every field with its length, the body among
+// them, and one SHA-256 of all before it at the end.
+QByteArray firstVersionFile(const Draft &draft)
+{
+    QByteArray out("PNRYDRFT\0\0\0\1", 12);
+    auto field = [&out](const QByteArray &bytes) {
+        char length[4];
+        qToBigEndian(quint32(bytes.size()), length);
+        out.append(length, 4);
+        out.append(bytes);
+    };
+    QByteArray time(8, '\0');
+    qToBigEndian(qint64(draft.savedAt.toMSecsSinceEpoch()), time.data());
+    field(draft.title.toUtf8());
+    field(draft.body);
+    field(draft.readFrom.toUtf8());
+    field(draft.readStamp.toBytes());
+    field(time);
+    field(draft.firstLine.toUtf8());
+    out.append(QCryptographicHash::hash(out, QCryptographicHash::Sha256));
+    return out;
+}
+
+} // namespace
+
+void TestDraftFolder::draftsOfTheFirstVersionStillRead()
+{
+    // Users have drafts an earlier run wrote: listed, opened and offered after a crash.
+    Draft old = draftNamed(u"以前の"_s);
+    old.readFrom = u"以前の"_s;
+    const QString path = DraftFolder::folderFor(m_home->programPath());
+    QVERIFY(QDir().mkpath(path + u"/dropped"_s));
+    const QString id = u"20260401T100000000-0000.draft"_s;
+    for (const QString &name : {u"dropped/"_s + id, u"live.draft"_s}) {
+        QFile file(path + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(firstVersionFile(name == u"live.draft"_s ? draftNamed(u"crashed"_s) : old));
+    }
+    QCOMPARE(*DraftFile::parse(firstVersionFile(old)), old);
+
+    DraftFolder folder(m_home->programPath());
+    QVERIFY(folder.claim());
+    QVERIFY(folder.leftBehind());
+    QCOMPARE(folder.leftBehind()->draft.title, u"crashed"_s);
+    QCOMPARE(folder.leftBehind()->draft.body, draftNamed(u"crashed"_s).body);
+    const QList<DroppedDraft> listed = folder.dropped();
+    QCOMPARE(titles(listed), (QStringList {u"crashed"_s, u"以前の"_s}));
+    QCOMPARE(listed.last().bodySize, old.body.size());
+    QCOMPARE(listed.last().draft.cause, DropCause::Unknown);
+    QCOMPARE(folder.droppedDraft(id), old);
+}
+
+void TestDraftFolder::removeAll()
+{
+    DraftFolder folder(m_home->programPath());
+    QVERIFY(folder.claim());
+    folder.drop(draftNamed(u"one"_s));
+    folder.drop(draftNamed(u"two"_s));
+    folder.writeLive(draftNamed(u"live"_s));
+    QFile other(folder.path() + u"/dropped/notes.txt"_s);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    folder.removeAllDropped();
+    QCOMPARE(folder.dropped().size(), 0);
+    // Only dropped drafts go: the live draft and what is no draft stay.
+    QVERIFY(QFileInfo::exists(folder.path() + u"/live.draft"_s));
+    QVERIFY(other.exists());
 }
 
 void TestDraftFolder::stateFolderOthersCouldSwap_data()

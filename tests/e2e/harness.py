@@ -400,7 +400,9 @@ class Program:
             for w in self.windows():
                 if role(w) in ("dialog", "alert", "frame", "window") and showing(w):
                     for node in walk(w):
-                        if role(node) == "label" and name(node) == text:
+                        # A box's text may go on in lines after the one asked for.
+                        if role(node) == "label" and (name(node) == text
+                                                      or name(node).startswith(text + "\n")):
                             return w
             return None
 

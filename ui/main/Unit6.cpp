@@ -5,6 +5,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "platform/richedit/RichEdit.h"
+#include "platform/widgets/AlertLabel.h"
 #include "platform/widgets/BusyScope.h"
 #include "platform/widgets/DialogTexts.h"
 #include "platform/widgets/Dialogs.h"
@@ -16,6 +17,7 @@
 #include "ui/ShowInFront.h"
 #include "ui/UiTexts.h"
 #include "ui/WindowFont.h"
+#include "ui/drafts/DraftDescriptions.h"
 #include "ui/drafts/DroppedDraftsWindow.h"
 #include "ui/main/StartUpReader.h"
 #include "ui/search/Unit7.h"
@@ -147,7 +149,15 @@ void TForm6::createControls()
         return label;
     };
     GuardNotice = notice(UiTexts::unguarded(), 286);
-    DraftsNotice = notice(UiTexts::draftsNotKept(), 432);
+    // Set apart and a notification to a screen reader: it means typing is not safe.
+    DraftsNotice = new AlertLabel(UiTexts::draftsNotKept(), client);
+    place(DraftsNotice, 534, 432, 188, 21);
+    DraftsNotice->hide();
+    // Where the drafts notice would be: it shows only while drafts are kept, the notice only
+    // when not.
+    DraftStatus = new QLabel(client);
+    place(DraftStatus, 534, 432, 188, 21);
+    DraftStatus->hide();
 
     // The Tab key visits the controls in this order.
     const QList<QWidget *> focusOrder = {RichEdit1, ListBox1, Button1, Edit1,   Button2, Button3,
@@ -304,13 +314,14 @@ void TForm6::loadMemo(const QString &title)
     busy.keepPainting();
     MemoDocument memo = MemoDocument::read(bytes);
     busy.keepPainting();
-    showMemo(title, std::move(memo), FileStamp::of(bytes), bytes);
+    showMemo(title, std::move(memo), FileStamp::of(bytes), bytes, DropCause::Switch);
 }
 
 void TForm6::showMemo(const QString &title, MemoDocument memo, const FileStamp &stamp,
-                      const QByteArray &bytes)
+                      const QByteArray &bytes, DropCause cause)
 {
-    m_drafts->dropChanges();
+    m_drafts->dropChanges(cause);
+    DraftStatus->hide();
     RichEdit1->loadDocument(std::move(memo));
     m_book.opened(title, stamp);
     Edit1->setText(title);
@@ -323,9 +334,10 @@ void TForm6::selectEntry(int index)
         ListBox1->setItemIndex(index);
 }
 
-void TForm6::showNewMemo()
+void TForm6::showNewMemo(DropCause cause)
 {
-    m_drafts->dropChanges();
+    m_drafts->dropChanges(cause);
+    DraftStatus->hide();
     Edit1->clear();
     RichEdit1->clearMemo();
     m_book.openedNew();
@@ -334,7 +346,7 @@ void TForm6::showNewMemo()
 
 void TForm6::showDraft(const Draft &draft)
 {
-    m_drafts->dropChanges();
+    m_drafts->dropChanges(DropCause::OpenDropped);
     RichEdit1->clearMemo();
     Edit1->setText(draft.title);
     RichEdit1->loadFromStream(draft.body);
@@ -432,7 +444,7 @@ void TForm6::Button5Click()
             return;
         writeMemo(title);
     }
-    showNewMemo();
+    showNewMemo(DropCause::NewMemo);
 }
 
 void TForm6::ListBox1Click()
@@ -502,16 +514,31 @@ void TForm6::Button4Click()
     const QString title = ListBox1->selectedEntry();
     if (!askYes(UiTexts::askDelete(title), DialogType::Warning))
         return;
-    deleteSelectedMemo();
+    deleteSelectedMemo(DropCause::Delete);
 }
 
-void TForm6::deleteSelectedMemo()
+void TForm6::deleteSelectedMemo(DropCause cause)
 {
     const int selected = ListBox1->itemIndex();
+    keepDeletedMemo(ListBox1->selectedEntry());
     ListBox1->deleteSelected();
     m_book.deleteMemo(selected);
     showTitles();
-    showNewMemo();
+    showNewMemo(cause);
+}
+
+void TForm6::keepDeletedMemo(const QString &title)
+{
+    // The memo file as it is on disk, kept among the dropped changes before it goes. One that
+    // can't be read (gone already, a link) has nothing to keep, and the delete goes on as ever.
+    QByteArray bytes;
+    try {
+        BusyScope busy;
+        bytes = m_book.readMemo(title);
+    } catch (const PlatformError &) {
+        return;
+    }
+    m_drafts->keepDeletedMemo(title, bytes);
 }
 
 void TForm6::N31Click()
@@ -569,7 +596,7 @@ void TForm6::N29Click()
 
     if (!askYes(UiTexts::askRemoveFromList(), DialogType::Warning))
         return;
-    deleteSelectedMemo();
+    deleteSelectedMemo(DropCause::Export);
 }
 
 void TForm6::N33Click()
@@ -578,7 +605,8 @@ void TForm6::N33Click()
     if (!chosen)
         return;
     const QString &path = *chosen;
-    m_drafts->dropChanges();
+    m_drafts->dropChanges(DropCause::Import);
+    DraftStatus->hide();
     RichEdit1->clearMemo();
     m_book.openedNew();
     m_drafts->follow(RichEdit1->document(), {}, {}, {});
@@ -694,7 +722,10 @@ void TForm6::startDrafts()
 {
     m_drafts = new DraftKeeper(listdir, this);
     m_drafts->setTitleSource([this] { return Edit1->text(); });
-    connect(m_drafts, &DraftKeeper::cannotKeep, DraftsNotice, &QWidget::show);
+    connect(m_drafts, &DraftKeeper::cannotKeep, this, [this] {
+        DraftStatus->hide();
+        DraftsNotice->show();
+    });
     m_drafts->start();
     m_drafts->follow(RichEdit1->document(), {}, {}, {});
 }
@@ -706,23 +737,48 @@ void TForm6::showEvent(QShowEvent *event)
     if (!m_offeredDraft) {
         m_offeredDraft = true;
         QTimer::singleShot(0, this, guarded(&TForm6::offerLeftBehindDraft));
+        // A notice shown while the window was built appeared before a screen reader knew the
+        // window: shown anew once the window is up, it is announced then.
+        QTimer::singleShot(noticeAnnounceDelayMs, this, [this] {
+            if (!DraftsNotice->isVisible())
+                return;
+            DraftsNotice->hide();
+            DraftsNotice->show();
+        });
     }
 }
 
 void TForm6::offerLeftBehindDraft()
 {
+    if (const QString problem = m_drafts->leftBehindProblem(); !problem.isEmpty())
+        m_dialogs.showError(UiTexts::leftBehindUnreadable(problem));
     const std::optional<DroppedDraft> left = m_drafts->leftBehind();
     if (!left)
         return;
-    if (m_dialogs.messageDlg(UiTexts::askRestoreDraft(), DialogType::Confirmation, ButtonSet::YesNo)
+    const Draft &draft = left->draft;
+    const QString when = droppedAtText(draft.savedAt, QDateTime::currentDateTime());
+    if (m_dialogs.messageDlg(UiTexts::askRestoreDraft() + u'\n'
+                                 + UiTexts::restoreDetails(titleOrUntitled(draft.title), when),
+                             DialogType::Confirmation, ButtonSet::YesNo)
         != DialogButton::Yes)
         return; // kept among the dropped drafts
-    const Draft &draft = left->draft;
     showDraft(draft);
     m_book.openedDraftOf(draft.readFrom, draft.readStamp);
     m_drafts->followUnsaved(RichEdit1->document(), draft.readFrom, draft.readStamp);
+    // Back in the editor, it is no longer among what was dropped.
+    m_drafts->removeDropped(left->id);
     // Selected without the switch: the editor keeps the restored changes.
     ListBox1->setItemIndex(m_book.indexOf(draft.title));
+    showDraftStatus(UiTexts::restoredDraft(when));
+}
+
+void TForm6::showDraftStatus(const QString &text)
+{
+    if (DraftsNotice->isVisible())
+        return;
+    DraftStatus->setText(text);
+    DraftStatus->setAccessibleName(text);
+    DraftStatus->show();
 }
 
 void TForm6::N36Click()
@@ -732,16 +788,19 @@ void TForm6::N36Click()
         connect(DroppedDrafts, &DroppedDraftsWindow::openChosen, this, [this](const QString &id) {
             HandlerGuard(m_dialogs).run([this, id] { openDroppedDraft(id); });
         });
+        connect(DroppedDrafts, &DroppedDraftsWindow::removeChosen, this, [this](const QString &id) {
+            HandlerGuard(m_dialogs).run([this, id] { removeDroppedDraft(id); });
+        });
+        connect(DroppedDrafts, &DroppedDraftsWindow::removeAll, this,
+                [this] { HandlerGuard(m_dialogs).run([this] { removeAllDroppedDrafts(); }); });
     }
-    DroppedDrafts->showDrafts(m_drafts->dropped());
+    DroppedDrafts->showDrafts(m_drafts->dropped(), QDateTime::currentDateTime());
     showInFront(DroppedDrafts);
 }
 
 void TForm6::openDroppedDraft(const QString &id)
 {
-    const std::optional<Draft> draft = m_drafts->droppedDraft(id);
-    if (!draft)
-        return;
+    const Draft draft = m_drafts->droppedDraft(id);
     // As the switch asks about the memo being left; what it drops is kept in turn.
     const QString title = Edit1->text();
     if (RichEdit1->modified() && askYes(UiTexts::askSave(), DialogType::Confirmation)) {
@@ -749,12 +808,37 @@ void TForm6::openDroppedDraft(const QString &id)
             return;
         saveMemoBeingLeft(title);
     }
-    showDraft(*draft);
+    showDraft(draft);
     m_book.openedNew();
-    m_drafts->followUnsaved(RichEdit1->document());
+    m_drafts->followUnsaved(RichEdit1->document(), {}, {}, id);
+    // The memo list highlights what the editor holds: the title's entry, or none.
+    ListBox1->setItemIndex(m_book.indexOf(draft.title));
+    showDraftStatus(
+        UiTexts::openedDraft(droppedAtText(draft.savedAt, QDateTime::currentDateTime())));
+    // The window closes: what the user turns to now is the editor, which holds the draft, and
+    // a list left over it would hide that and keep a highlight on an entry already opened.
     if (DroppedDrafts)
-        DroppedDrafts->showDrafts(m_drafts->dropped());
+        DroppedDrafts->close();
     showInFront(this);
+    RichEdit1->setFocus();
+}
+
+void TForm6::removeDroppedDraft(const QString &id)
+{
+    if (!askYes(UiTexts::askRemoveDraft(), DialogType::Warning))
+        return;
+    m_drafts->removeDropped(id);
+    if (DroppedDrafts)
+        DroppedDrafts->showDrafts(m_drafts->dropped(), QDateTime::currentDateTime());
+}
+
+void TForm6::removeAllDroppedDrafts()
+{
+    if (!askYes(UiTexts::askRemoveAllDrafts(), DialogType::Warning))
+        return;
+    m_drafts->removeAllDropped();
+    if (DroppedDrafts)
+        DroppedDrafts->showDrafts(m_drafts->dropped(), QDateTime::currentDateTime());
 }
 
 // ---- Exit and frame presses ----------------------------------------------------------------
@@ -779,7 +863,7 @@ bool TForm6::settleBeforeLeaving()
 
 void TForm6::leaveDrafts()
 {
-    m_drafts->dropChanges();
+    m_drafts->dropChanges(DropCause::Exit);
     m_drafts->finish();
 }
 

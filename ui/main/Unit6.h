@@ -1,6 +1,7 @@
 #pragma once
 
 #include "book/MemoBook.h"
+#include "drafts/Draft.h"
 #include "platform/widgets/FramedWindow.h"
 
 #include <QKeySequence>
@@ -13,7 +14,6 @@
 class Dialogs;
 class DraftKeeper;
 class DroppedDraftsWindow;
-struct Draft;
 enum class DialogType;
 class BusyScope;
 class ListBox;
@@ -116,8 +116,13 @@ public:
     void N36Click(); // the dropped changes' window
     // After a run that ended without saving its changes: asks whether to restore them.
     void offerLeftBehindDraft();
-    // The dropped draft chosen in its window, opened as an import opens a file.
+    // The dropped draft chosen in its window, opened as an import opens a file; the window
+    // closes.
     void openDroppedDraft(const QString &id);
+    // The dropped draft chosen in its window deleted, after asking.
+    void removeDroppedDraft(const QString &id);
+    // Every dropped draft deleted, after asking.
+    void removeAllDroppedDrafts();
 
     // Exit
     void Button3Click();
@@ -150,10 +155,10 @@ public:
 
     // Shows a memo read from the title's memo file (bytes, with that stamp): the editor holds
     // it, the title field its title. The one way a memo is opened: the switch, the start-up and
-    // the search's loads. Unsaved changes it replaces are kept as a dropped draft; the modified
-    // flag stays as it was.
+    // the search's loads. Unsaved changes it replaces are kept as a dropped draft, dropped
+    // for the cause given; the modified flag stays as it was.
     void showMemo(const QString &title, MemoDocument memo, const FileStamp &stamp,
-                  const QByteArray &bytes);
+                  const QByteArray &bytes, DropCause cause = DropCause::Search);
 
     // Selects the memo list's entry at index (none for -1), as the search's walk leaves it;
     // nothing is loaded.
@@ -164,6 +169,8 @@ public:
     DraftKeeper *drafts() const { return m_drafts; }
     // Says that drafts are not kept, until the program ends; hidden before.
     QLabel *DraftsNotice = nullptr;
+    // Says, where the notice would stand, that the editor holds a restored or reopened draft.
+    QLabel *DraftStatus = nullptr;
     // Says that a second start for this folder would run beside this one; hidden until
     // showUnguarded().
     QLabel *GuardNotice = nullptr;
@@ -211,9 +218,10 @@ private:
     // Appends the title, selects its entry and writes the memo file; a failed write takes the
     // entry out again and leaves the title's entry selected, if the list still has one.
     void appendAndSave(const QString &title);
-    // Takes the selected entry out, deletes its memo file, writes the list and shows a new,
-    // empty memo.
-    void deleteSelectedMemo();
+    // Takes the selected entry out, deletes its memo file (kept among the dropped drafts
+    // first), writes the list and shows a new, empty memo; unsaved changes dropped for cause.
+    void deleteSelectedMemo(DropCause cause);
+    void keepDeletedMemo(const QString &title);
     // The switch command's saving steps for the memo being left: the memo file of the title,
     // then, for a title that had no file, its entry at the end of the list and the list file.
     void saveMemoBeingLeft(const QString &title);
@@ -229,7 +237,7 @@ private:
     // Reads the title's memo file and shows it.
     void loadMemo(const QString &title);
     // Empties the title field and the editor for a new memo.
-    void showNewMemo();
+    void showNewMemo(DropCause cause);
     // Puts a draft into the editor as content no memo file holds yet: its title in the title
     // field, the modified flag set.
     void showDraft(const Draft &draft);
@@ -237,6 +245,8 @@ private:
     void startDrafts();
     // The way out is taken: unsaved changes become a dropped draft, no live draft stays.
     void leaveDrafts();
+    // Says what the editor now holds, unobtrusively: a label, no box.
+    void showDraftStatus(const QString &text);
     // Writes the editor's memo to the title's memo file, after keeping another program's
     // version of that file, if there is one, as a memo of its own, and saying so.
     // overwriteConfirmed: the command asked whether to write over the memo of that title, and
@@ -266,6 +276,9 @@ private:
     QPointer<QTextDocument> m_settledDocument;
     int m_settledRevision = -1;
     MemoBook m_book;
+    // How long after the window is first shown a notice shown before is told again: time for
+    // a screen reader to take the new window in.
+    static constexpr int noticeAnnounceDelayMs = 500;
     DraftKeeper *m_drafts = nullptr;
     bool m_offeredDraft = false;
     QList<QAction *> m_shortcutActions;

@@ -218,8 +218,13 @@ const QHash<QString, Effect> &effects()
               QVERIFY(w.main()->DroppedDrafts->isVisible());
               QCOMPARE(w.main()->DroppedDrafts->parentWidget(), w.main());
               QCOMPARE(w.main()->DroppedDrafts->windowTitle(), u"破棄した変更"_s);
-              QCOMPARE(w.main()->DroppedDrafts->List->count(), 0);
+              // The list says so itself, where a screen reader is when it opens.
+              QCOMPARE(w.main()->DroppedDrafts->List->count(), 1);
+              QCOMPARE(w.main()->DroppedDrafts->List->item(0)->text(),
+                       u"破棄した変更はありません"_s);
+              QVERIFY(w.main()->DroppedDrafts->chosenId().isEmpty());
               QVERIFY(!w.main()->DroppedDrafts->OpenButton->isEnabled());
+              QVERIFY(!w.main()->DroppedDrafts->RemoveButton->isEnabled());
           }}},
         // Nothing runs: no box, nothing changes.
         {u"none"_s,
@@ -384,9 +389,10 @@ void TestMainWindow::controlsStayWhenResized()
     QList<QRect> before;
     const QList<QWidget *> controls
         = w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    // The nine buttons, the label, the title field, the editor, the list and the hidden
-    // notices that drafts aren't kept and that a second start would run beside this one.
-    QCOMPARE(controls.size(), 15);
+    // The nine buttons, the label, the title field, the editor, the list, the hidden notices
+    // that drafts aren't kept and that a second start would run beside this one, and the
+    // hidden status of a restored draft in the drafts notice's place.
+    QCOMPARE(controls.size(), 16);
     for (QWidget *control : controls)
         before.append(control->geometry());
 
@@ -418,7 +424,9 @@ void TestMainWindow::notices()
                  qPrintable(notice->text()));
         for (QWidget *control :
              w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (control != notice)
+            // The status of a restored draft takes the drafts notice's place: the two are never
+            // shown together.
+            if (control != notice && control != w->DraftStatus)
                 QVERIFY2(!control->geometry().intersects(notice->geometry()),
                          qPrintable(control->objectName() + u' ' + notice->text()));
         }
