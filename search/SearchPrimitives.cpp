@@ -4,6 +4,7 @@
 #include <QLatin1String>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -119,6 +120,15 @@ private:
         const qsizetype m = m_searchText.size();
         if (m == 0)
             return; // never searched for
+        if (m >= minimumJump) {
+            // For each unit, by its low byte, how far a window whose last unit it is can move
+            // before one of the search text's units can stand there: the distance from the end
+            // of the last unit of the search text with that low byte, m for none. Units
+            // sharing a low byte share the least distance, which only ever moves less far.
+            m_lastUnitShift.fill(m);
+            for (qsizetype i = 0; i < m; ++i)
+                m_lastUnitShift[m_searchText[i].unicode() & 0xFF] = m - 1 - i;
+        }
         if (m < 3) {
             // For one or two units the cut before the last one is critical.
             m_split = m - 1;
@@ -222,8 +232,20 @@ private:
         const qsizetype keptAfterStep = m_periodic ? m - period : 0;
         qsizetype window = m_window;
         qsizetype known = m_known; // units at the window's start known to match
+        const bool jumps = m >= minimumJump;
         while (window + m <= end) {
             const QChar *at = text + window;
+            // A window whose last unit can't stand at the end of an occurrence moves on at once
+            // by at least minimumJump units (Horspool's rule); nearer ones go to the comparison,
+            // whose own rules move as far. Only where nothing of the window is known to match,
+            // so that Two-Way's bound on the work holds.
+            if (jumps && known == 0) {
+                const qsizetype jump = m_lastUnitShift[at[m - 1].unicode() & 0xFF];
+                if (jump >= minimumJump) {
+                    window += jump;
+                    continue;
+                }
+            }
             // The right part first, from its start (or behind what is known to match).
             qsizetype k = firstDifference(needle, at, std::max(split, known), m);
             if (k == split) {
@@ -297,6 +319,10 @@ private:
     qsizetype m_window = 0; // the next start the search tries
     qsizetype m_known = 0; // how many of the window's first units are known to match
     qsizetype m_nul = -1; // the first NUL at or after the last scan's start
+    // The least move by a window's last unit worth making before comparing, and the moves
+    // themselves, for search texts at least that long.
+    static constexpr qsizetype minimumJump = 16;
+    std::array<qsizetype, 256> m_lastUnitShift {};
 };
 
 int toPosition(qsizetype index)
