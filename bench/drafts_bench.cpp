@@ -109,7 +109,7 @@ void BM_WriterDraft(benchmark::State &state)
         for (const DraftEdit &edit : edits)
             shadow.apply(edit);
         draft.body = shadow.body();
-        draft.firstLine = shadow.firstLine();
+        draft.preview = shadow.preview().text;
         folder.writeLive(draft);
     }
     state.SetBytesProcessed(state.iterations() * memo.size());
@@ -181,7 +181,7 @@ private:
         draft.cause = DropCause::Switch;
         for (int i = 0; i < manyDrafts; ++i) {
             draft.title = QStringLiteral("memo %1").arg(i);
-            draft.firstLine = draft.title;
+            draft.preview = draft.title;
             // Each body its own: no two drafts are the same changes.
             draft.body.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
             draft.savedAt = clock;

@@ -34,7 +34,7 @@ Draft smallDraft()
     draft.readFrom = u"買い物"_s;
     draft.readStamp = FileStamp::of("{\\rtf1 old}"_ba);
     draft.savedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15, 250), Qt::UTC);
-    draft.firstLine = u"牛乳 milk"_s;
+    draft.preview = u"牛乳 milk"_s;
     return draft;
 }
 
@@ -79,7 +79,7 @@ void TestDraftFile::roundTrip()
     QCOMPARE(parsed->readFrom, draft.readFrom);
     QVERIFY(parsed->readStamp == draft.readStamp);
     QCOMPARE(parsed->savedAt, draft.savedAt);
-    QCOMPARE(parsed->firstLine, draft.firstLine);
+    QCOMPARE(parsed->preview, draft.preview);
     QCOMPARE(parsed->cause, draft.cause);
 }
 
@@ -118,7 +118,7 @@ void TestDraftFile::foreignBytes_data()
     magic[0] = 'Q';
     QTest::newRow("another magic, checksum made good") << withHeaderChecksum(magic);
     QByteArray version = good;
-    version[11] = 3;
+    version[11] = 4;
     QTest::newRow("a later version, checksum made good") << withHeaderChecksum(version);
     QTest::newRow("bytes after the body") << good + "x"_ba;
     QByteArray longer = good;

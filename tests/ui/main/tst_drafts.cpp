@@ -126,7 +126,7 @@ void dropBeforeStart(const Program &p, const QStringList &titles)
         draft.title = title;
         draft.body = "{\\rtf1\\ansi "_ba + title.toUtf8() + " text\\par\r\n}\r\n"_ba;
         draft.savedAt = clock;
-        draft.firstLine = title + u" text"_s;
+        draft.preview = title + u" text"_s;
         draft.cause = DropCause::Switch;
         folder.drop(draft);
     }
@@ -156,7 +156,7 @@ void TestDrafts::liveDraftFollowsUnsavedChanges()
     QCOMPARE(live.title, u"a"_s);
     QCOMPARE(live.readFrom, u"a"_s);
     QCOMPARE(live.body, bodyOf(w));
-    QCOMPARE(live.firstLine, u"body of a typed"_s);
+    QCOMPARE(live.preview, u"body of a typed"_s);
     QCOMPARE(p.folder.read(u"memo/a"_s), QByteArray("body of a"));
 
     // Undone back to the memo as read: nothing unsaved, no live draft.
