@@ -343,7 +343,7 @@ void TestDrafts::droppedChangesReopen()
     const QString entry = window->List->item(0)->text();
     const QString time = u"今日 "_s + QTime::currentTime().toString(u"HH:mm"_s).left(3);
     for (const QString &part :
-         {u"a、"_s, time, u"、"_s + cause + u"、"_s, u"、body of a unsaved"_s})
+         {u"a、"_s, time, u"、"_s + cause + u"、"_s, u"、変更行 body of a unsaved"_s})
         QVERIFY2(entry.contains(part), qPrintable(entry + u" lacks "_s + part));
     QVERIFY2(entry.contains(u" バイト"_s) || entry.contains(u" KB"_s), qPrintable(entry));
     QVERIFY(window->List->item(0)->isSelected());
@@ -519,7 +519,10 @@ void TestDrafts::deletedMemoBroughtBack()
     QCOMPARE(w->drafts()->droppedDraft(dropped.first().id).body, onDisk);
 
     w->N36->trigger();
-    QVERIFY(w->DroppedDrafts->List->item(0)->text().contains(u"削除したメモ"_s));
+    // Named by the memo's first line.
+    QVERIFY2(w->DroppedDrafts->List->item(0)->text().contains(u"削除したメモ、"_s)
+                 && w->DroppedDrafts->List->item(0)->text().endsWith(u"、first line"_s),
+             qPrintable(w->DroppedDrafts->List->item(0)->text()));
     w->DroppedDrafts->OpenButton->click();
     QVERIFY(p.windows.dialogs.verify());
     QCOMPARE(w->Edit1->text(), u"b"_s);
