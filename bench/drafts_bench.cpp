@@ -83,14 +83,15 @@ void BM_Clone(benchmark::State &state)
 }
 
 // The writer's side of one typed character: the edits replayed on the shadow, the memo
-// encoded from it, and the live draft written (atomic replace, synced).
+// encoded from it, its line that differs from the memo found, and the live draft written
+// (atomic replace, synced).
 void BM_WriterDraft(benchmark::State &state)
 {
     const QByteArray memo = LongMemo::rtf(int(state.range(0)));
     Editor editor(int(state.range(0)));
     DraftEditRecorder recorder(editor.document.get());
     DraftShadow shadow;
-    shadow.rebase(memo);
+    shadow.rebase(memo, DraftShadow::Base::MemoFile); // its preview compared with the memo
     benchmark::DoNotOptimize(shadow.document()); // read now, not in the first iteration
     QTemporaryDir stateHome;
     qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
