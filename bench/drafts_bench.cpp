@@ -83,14 +83,15 @@ void BM_Clone(benchmark::State &state)
 }
 
 // The writer's side of one typed character: the edits replayed on the shadow, the memo
-// encoded from it, and the live draft written (atomic replace, synced).
+// encoded from it, its line that differs from the memo found, and the live draft written
+// (atomic replace, synced).
 void BM_WriterDraft(benchmark::State &state)
 {
     const QByteArray memo = LongMemo::rtf(int(state.range(0)));
     Editor editor(int(state.range(0)));
     DraftEditRecorder recorder(editor.document.get());
     DraftShadow shadow;
-    shadow.rebase(memo);
+    shadow.rebase(memo, DraftShadow::Base::MemoFile); // its preview compared with the memo
     benchmark::DoNotOptimize(shadow.document()); // read now, not in the first iteration
     QTemporaryDir stateHome;
     qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
@@ -109,7 +110,7 @@ void BM_WriterDraft(benchmark::State &state)
         for (const DraftEdit &edit : edits)
             shadow.apply(edit);
         draft.body = shadow.body();
-        draft.firstLine = shadow.firstLine();
+        draft.preview = shadow.preview().text;
         folder.writeLive(draft);
     }
     state.SetBytesProcessed(state.iterations() * memo.size());
@@ -181,7 +182,7 @@ private:
         draft.cause = DropCause::Switch;
         for (int i = 0; i < manyDrafts; ++i) {
             draft.title = QStringLiteral("memo %1").arg(i);
-            draft.firstLine = draft.title;
+            draft.preview = draft.title;
             // Each body its own: no two drafts are the same changes.
             draft.body.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
             draft.savedAt = clock;

@@ -22,6 +22,15 @@ enum class DropCause : quint8 {
     DeletedMemo, // not changes: a memo file as it was before it was deleted
 };
 
+// What the list of dropped drafts shows of a draft's text, and what that line is.
+enum class PreviewKind : quint8 {
+    FirstLine = 0, // the first line: a new memo, a memo file kept whole, a draft of older files
+    ChangedLine, // the first line changed or added since the memo file was read
+    AfterRemoved, // only lines removed there: the line after them, none at the end
+    FormatsOnly, // the text as the memo file holds it, only formats changed
+    Unchanged, // text and formats as read: something typed and taken back
+};
+
 // What the editor held while it had unsaved changes, kept so that nothing typed is lost: the
 // live draft of the memo being edited, or a dropped draft of changes a command threw away.
 struct Draft
@@ -36,8 +45,10 @@ struct Draft
     FileStamp readStamp;
     // When the draft was taken, in UTC.
     QDateTime savedAt;
-    // The memo's first line as plain text, for the list of dropped drafts.
-    QString firstLine;
+    // A line of the text as plain text, for the list of dropped drafts: which one, the kind
+    // says.
+    QString preview;
+    PreviewKind previewKind = PreviewKind::FirstLine;
     // Why the draft was dropped; Unknown for a live draft.
     DropCause cause = DropCause::Unknown;
 

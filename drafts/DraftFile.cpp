@@ -7,16 +7,17 @@ namespace {
 
 constexpr QByteArrayView Magic("PNRYDRFT");
 constexpr quint32 FirstVersion = 1;
-constexpr quint32 Version = 2;
+constexpr quint32 SecondVersion = 2;
+constexpr quint32 Version = 3;
 constexpr qsizetype ChecksumSize = 32;
-// Version 1: title, body, readFrom, readStamp, savedAt, firstLine
+// Version 1: title, body, readFrom, readStamp, savedAt, first line
 constexpr int FirstVersionFieldCount = 6;
-// Version 2's header: title, readFrom, readStamp, savedAt, firstLine, cause, body size,
-// body checksum
-constexpr int HeaderFieldCount = 8;
-// The list shows the start of the first line; a memo of one long line must not make every
-// header as long as the memo.
-constexpr qsizetype firstLineLimit = 200;
+// Version 3's header: title, readFrom, readStamp, savedAt, preview, preview kind, cause,
+// body size, body checksum. Version 2's has no preview kind: its preview is the first line.
+constexpr int HeaderFieldCount = 9;
+// The list shows the start of the line; a memo of one long line must not make every header
+// as long as the memo.
+constexpr qsizetype previewLimit = 200;
 
 void appendLength(QByteArray &out, quint32 value)
 {
@@ -119,11 +120,11 @@ std::optional<Draft> parseFirstVersion(QByteArrayView bytes)
     draft.readFrom = QString::fromUtf8(*fields[2]);
     draft.readStamp = *stamp;
     draft.savedAt = *time;
-    draft.firstLine = QString::fromUtf8(*fields[5]);
+    draft.preview = QString::fromUtf8(*fields[5]);
     return draft;
 }
 
-// A version 2 header: the draft without its body, the body's size and checksum, and where
+// A version 2 or 3 header: the draft without its body, the body's size and checksum, and where
 // the body starts.
 struct Header
 {
@@ -131,7 +132,7 @@ struct Header
     qsizetype bodyStart = 0;
 };
 
-std::optional<Header> parseSecondVersionHeader(QByteArrayView bytes)
+std::optional<Header> parseHeaderFields(QByteArrayView bytes)
 {
     const std::optional<qsizetype> end = DraftFile::headerEnd(bytes);
     if (!end || bytes.size() < *end)
@@ -140,11 +141,14 @@ std::optional<Header> parseSecondVersionHeader(QByteArrayView bytes)
     if (sha256(header) != bytes.sliced(*end - ChecksumSize, ChecksumSize))
         return std::nullopt;
 
+    const bool withKind = versionOf(bytes) == Version;
     FieldReader reader(header.sliced(DraftFile::prefixSize));
     std::optional<QByteArrayView> fields[HeaderFieldCount];
-    for (auto &field : fields) {
-        field = reader.next();
-        if (!field)
+    static constexpr char firstLine[] = {char(PreviewKind::FirstLine)};
+    for (int i = 0; i < HeaderFieldCount; ++i) {
+        // Version 2 has no kind between the preview and the cause.
+        fields[i] = !withKind && i == 5 ? QByteArrayView(firstLine, 1) : reader.next();
+        if (!fields[i])
             return std::nullopt;
     }
     if (!reader.atEnd())
@@ -152,12 +156,14 @@ std::optional<Header> parseSecondVersionHeader(QByteArrayView bytes)
 
     const std::optional<FileStamp> stamp = FileStamp::fromBytes(*fields[2]);
     const std::optional<QDateTime> time = timeFrom(*fields[3]);
-    if (!stamp || !time || fields[5]->size() != 1 || fields[6]->size() != 8
-        || fields[7]->size() != ChecksumSize)
+    if (!stamp || !time || fields[5]->size() != 1 || fields[6]->size() != 1
+        || fields[7]->size() != 8 || fields[8]->size() != ChecksumSize)
         return std::nullopt;
-    const quint8 cause = quint8(fields[5]->front());
-    const qint64 bodySize = qFromBigEndian<qint64>(fields[6]->data());
-    if (cause > quint8(DropCause::DeletedMemo) || bodySize < 0)
+    const quint8 kind = quint8(fields[5]->front());
+    const quint8 cause = quint8(fields[6]->front());
+    const qint64 bodySize = qFromBigEndian<qint64>(fields[7]->data());
+    if (kind > quint8(PreviewKind::Unchanged) || cause > quint8(DropCause::DeletedMemo)
+        || bodySize < 0)
         return std::nullopt;
 
     Header result;
@@ -166,10 +172,11 @@ std::optional<Header> parseSecondVersionHeader(QByteArrayView bytes)
     draft.readFrom = QString::fromUtf8(*fields[1]);
     draft.readStamp = *stamp;
     draft.savedAt = *time;
-    draft.firstLine = QString::fromUtf8(*fields[4]);
+    draft.preview = QString::fromUtf8(*fields[4]);
+    draft.previewKind = PreviewKind(kind);
     draft.cause = DropCause(cause);
     result.dropped.bodySize = bodySize;
-    result.dropped.bodyHash = fields[7]->toByteArray();
+    result.dropped.bodyHash = fields[8]->toByteArray();
     result.bodyStart = *end;
     return result;
 }
@@ -189,7 +196,8 @@ QByteArray serialize(const Draft &draft)
     appendField(header, draft.readFrom.toUtf8());
     appendField(header, draft.readStamp.toBytes());
     appendField(header, timeBytes(draft.savedAt));
-    appendField(header, draft.firstLine.left(firstLineLimit).toUtf8());
+    appendField(header, draft.preview.left(previewLimit).toUtf8());
+    appendField(header, QByteArray(1, char(draft.previewKind)));
     appendField(header, QByteArray(1, char(draft.cause)));
     QByteArray size(8, '\0');
     qToBigEndian(qint64(draft.body.size()), size.data());
@@ -210,9 +218,9 @@ std::optional<Draft> parse(QByteArrayView bytes)
     const std::optional<quint32> version = versionOf(bytes);
     if (version == FirstVersion)
         return parseFirstVersion(bytes);
-    if (version != Version)
+    if (version != Version && version != SecondVersion)
         return std::nullopt;
-    std::optional<Header> header = parseSecondVersionHeader(bytes);
+    std::optional<Header> header = parseHeaderFields(bytes);
     if (!header)
         return std::nullopt;
     const QByteArrayView body = bytes.sliced(header->bodyStart);
@@ -225,7 +233,10 @@ std::optional<Draft> parse(QByteArrayView bytes)
 
 std::optional<qsizetype> headerEnd(QByteArrayView prefix)
 {
-    if (prefix.size() < prefixSize || versionOf(prefix) != Version)
+    if (prefix.size() < prefixSize)
+        return std::nullopt;
+    const std::optional<quint32> version = versionOf(prefix);
+    if (version != Version && version != SecondVersion)
         return std::nullopt;
     const quint32 length = qFromBigEndian<quint32>(prefix.data() + Magic.size() + 4);
     if (length > quint32(headerSizeLimit))
@@ -246,7 +257,7 @@ std::optional<DroppedDraft> parseHeader(QByteArrayView bytes)
         dropped.draft.body.clear();
         return dropped;
     }
-    std::optional<Header> header = parseSecondVersionHeader(bytes);
+    std::optional<Header> header = parseHeaderFields(bytes);
     if (!header)
         return std::nullopt;
     return std::move(header->dropped);

@@ -60,7 +60,7 @@ void DraftKeeper::follow(QTextDocument *document, const QString &readFrom, const
     if (document)
         document->setModified(false);
     if (m_keeping) {
-        m_writer->rebaseShadow(memoBytes);
+        m_writer->rebaseShadow(memoBytes, !readFrom.isEmpty());
         m_writer->removeLive();
     }
 }

@@ -14,6 +14,7 @@ struct DraftWriter::Task
 {
     enum class Kind {
         RebaseShadow,
+        RebaseShadowOnMemoFile,
         ApplyToShadow,
         WriteLive,
         WriteLiveFromShadow,
@@ -48,9 +49,13 @@ DraftWriter::~DraftWriter()
     m_thread.join();
 }
 
-void DraftWriter::rebaseShadow(const QByteArray &memoBytes)
+void DraftWriter::rebaseShadow(const QByteArray &memoBytes, bool fromMemoFile)
 {
-    enqueue({Task::Kind::RebaseShadow, {}, memoBytes, {}, {}});
+    enqueue({fromMemoFile ? Task::Kind::RebaseShadowOnMemoFile : Task::Kind::RebaseShadow,
+             {},
+             memoBytes,
+             {},
+             {}});
 }
 
 void DraftWriter::applyToShadow(QList<DraftEdit> edits)
@@ -172,13 +177,20 @@ void DraftWriter::perform(Task &task)
         case Task::Kind::RebaseShadow:
             m_shadow->rebase(task.bytes);
             return;
+        case Task::Kind::RebaseShadowOnMemoFile:
+            m_shadow->rebase(task.bytes, DraftShadow::Base::MemoFile);
+            return;
         case Task::Kind::ApplyToShadow:
             for (const DraftEdit &edit : std::as_const(task.edits))
                 m_shadow->apply(edit);
             return;
         case Task::Kind::WriteLiveFromShadow:
             task.draft.body = m_shadow->body();
-            task.draft.firstLine = m_shadow->firstLine();
+            {
+                const DraftShadow::Preview preview = m_shadow->preview();
+                task.draft.previewKind = preview.kind;
+                task.draft.preview = preview.text;
+            }
             [[fallthrough]];
         case Task::Kind::WriteLive:
             m_folder.writeLive(task.draft);
@@ -190,6 +202,8 @@ void DraftWriter::perform(Task &task)
             m_folder.dropLive(task.draft.cause);
             break;
         case Task::Kind::Drop:
+            if (task.draft.preview.isEmpty() && task.draft.previewKind == PreviewKind::FirstLine)
+                task.draft.preview = DraftShadow::firstLineOf(task.draft.body);
             m_folder.drop(task.draft);
             break;
         case Task::Kind::RemoveDropped:

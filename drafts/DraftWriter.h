@@ -35,18 +35,20 @@ public:
     // Finishes everything queued first.
     ~DraftWriter() override;
 
-    // The shadow becomes the memo as read from these bytes, or an empty memo.
-    void rebaseShadow(const QByteArray &memoBytes);
+    // The shadow becomes the memo as read from these bytes, or an empty memo. Read from a memo
+    // file, the live drafts' previews show what differs from it.
+    void rebaseShadow(const QByteArray &memoBytes, bool fromMemoFile = false);
     // The shadow becomes the memo these edits give, one replacing everything among them.
     void applyToShadow(QList<DraftEdit> edits);
     // The draft as given, its body already encoded.
     void writeLive(const Draft &draft);
-    // The draft with its body and first line from the shadow, encoded on the writer's thread.
+    // The draft with its body and preview from the shadow, encoded on the writer's thread.
     void writeLiveFromShadow(const Draft &draft);
     void removeLive();
     // The live draft as last written becomes a dropped draft: to drop the latest edits, queue
     // their live write first.
     void dropLive(DropCause cause = DropCause::Unknown);
+    // A draft without a preview gets its body's first line.
     void drop(const Draft &draft);
     void removeDropped(const QString &id);
     void removeAllDropped();

@@ -388,5 +388,33 @@ inline QString causeDeletedMemo()
 {
     return QStringLiteral("削除したメモ");
 }
+// What an entry of 破棄した変更 shows of the changes against the memo file they were made to.
+// The first line changed or added, before it.
+inline QString previewChangedLine()
+{
+    return QStringLiteral("変更行");
+}
+// A changed line with nothing on it.
+inline QString previewEmptyLine()
+{
+    return QStringLiteral("（空行）");
+}
+// Lines removed: the line that follows them, before it.
+inline QString previewAfterRemoved()
+{
+    return QStringLiteral("削除した行の次");
+}
+inline QString previewRemovedAtEnd()
+{
+    return QStringLiteral("末尾の行を削除");
+}
+inline QString previewFormatsOnly()
+{
+    return QStringLiteral("書式のみ変更");
+}
+inline QString previewUnchanged()
+{
+    return QStringLiteral("本文の変更なし");
+}
 
 } // namespace UiTexts

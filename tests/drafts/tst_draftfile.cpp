@@ -22,6 +22,7 @@ private slots:
     void stampBytes_data();
     void stampBytes();
     void headerAlone();
+    void secondVersionStillRead();
 };
 
 namespace {
@@ -34,7 +35,7 @@ Draft smallDraft()
     draft.readFrom = u"買い物"_s;
     draft.readStamp = FileStamp::of("{\\rtf1 old}"_ba);
     draft.savedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15, 250), Qt::UTC);
-    draft.firstLine = u"牛乳 milk"_s;
+    draft.preview = u"牛乳 milk"_s;
     return draft;
 }
 
@@ -67,6 +68,14 @@ void TestDraftFile::roundTrip_data()
     Draft deleted = smallDraft();
     deleted.cause = DropCause::DeletedMemo;
     QTest::newRow("a deleted memo") << deleted;
+    Draft changed = smallDraft();
+    changed.previewKind = PreviewKind::ChangedLine;
+    changed.cause = DropCause::Switch;
+    QTest::newRow("a changed line") << changed;
+    Draft formats = smallDraft();
+    formats.preview.clear();
+    formats.previewKind = PreviewKind::FormatsOnly;
+    QTest::newRow("formats only") << formats;
 }
 
 void TestDraftFile::roundTrip()
@@ -79,7 +88,8 @@ void TestDraftFile::roundTrip()
     QCOMPARE(parsed->readFrom, draft.readFrom);
     QVERIFY(parsed->readStamp == draft.readStamp);
     QCOMPARE(parsed->savedAt, draft.savedAt);
-    QCOMPARE(parsed->firstLine, draft.firstLine);
+    QCOMPARE(parsed->preview, draft.preview);
+    QCOMPARE(parsed->previewKind, draft.previewKind);
     QCOMPARE(parsed->cause, draft.cause);
 }
 
@@ -118,7 +128,7 @@ void TestDraftFile::foreignBytes_data()
     magic[0] = 'Q';
     QTest::newRow("another magic, checksum made good") << withHeaderChecksum(magic);
     QByteArray version = good;
-    version[11] = 3;
+    version[11] = 4;
     QTest::newRow("a later version, checksum made good") << withHeaderChecksum(version);
     QTest::newRow("bytes after the body") << good + "x"_ba;
     QByteArray longer = good;
@@ -186,6 +196,55 @@ void TestDraftFile::headerAlone()
     QByteArray damaged = bytes.first(*end);
     damaged[20] = char(damaged[20] ^ 1);
     QVERIFY(!DraftFile::parseHeader(damaged));
+}
+
+namespace {
+
+// A draft file as the second version wrote it: the header without the preview's kind.
+QByteArray secondVersionFile(const Draft &draft)
+{
+    QByteArray header("PNRYDRFT\0\0\0\2\0\0\0\0", 16);
+    auto field = [&header](const QByteArray &bytes) {
+        char length[4];
+        qToBigEndian(quint32(bytes.size()), length);
+        header.append(length, 4);
+        header.append(bytes);
+    };
+    QByteArray time(8, '\0');
+    qToBigEndian(qint64(draft.savedAt.toMSecsSinceEpoch()), time.data());
+    QByteArray size(8, '\0');
+    qToBigEndian(qint64(draft.body.size()), size.data());
+    field(draft.title.toUtf8());
+    field(draft.readFrom.toUtf8());
+    field(draft.readStamp.toBytes());
+    field(time);
+    field(draft.preview.toUtf8());
+    field(QByteArray(1, char(draft.cause)));
+    field(size);
+    field(QCryptographicHash::hash(draft.body, QCryptographicHash::Sha256));
+    qToBigEndian(quint32(header.size() - 16), header.data() + 12);
+    return header + QCryptographicHash::hash(header, QCryptographicHash::Sha256) + draft.body;
+}
+
+} // namespace
+
+void TestDraftFile::secondVersionStillRead()
+{
+    // Drafts the previous run wrote: their line is the first line.
+    Draft draft = smallDraft();
+    draft.cause = DropCause::Exit;
+    const QByteArray bytes = secondVersionFile(draft);
+    const std::optional<Draft> parsed = DraftFile::parse(bytes);
+    QVERIFY(parsed);
+    QCOMPARE(*parsed, draft);
+    const std::optional<qsizetype> end = DraftFile::headerEnd(bytes);
+    QVERIFY(end);
+    const std::optional<DroppedDraft> listed = DraftFile::parseHeader(bytes.first(*end));
+    QVERIFY(listed);
+    QCOMPARE(listed->draft.preview, draft.preview);
+    QCOMPARE(listed->draft.previewKind, PreviewKind::FirstLine);
+    QCOMPARE(listed->draft.cause, DropCause::Exit);
+    QCOMPARE(listed->bodySize, draft.body.size());
 }
 
 QTEST_GUILESS_MAIN(TestDraftFile)

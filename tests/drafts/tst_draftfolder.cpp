@@ -67,7 +67,7 @@ Draft draftNamed(const QString &title)
     draft.title = title;
     draft.body = "{\\rtf1 "_ba + title.toUtf8() + "\\par\r\n}\r\n"_ba;
     draft.savedAt = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
-    draft.firstLine = title;
+    draft.preview = title;
     return draft;
 }
 
@@ -520,7 +520,7 @@ void TestDraftFolder::listingReadsHeadersOnly()
     Draft draft = draftNamed(u"long"_s);
     draft.body = QByteArray(4 << 20, 'x');
     draft.cause = DropCause::Import;
-    draft.firstLine = QString(1000, u'長');
+    draft.preview = QString(1000, u'長');
     const QString id = folder.drop(draft);
 
     // The body damaged: the list, which reads only the header, still shows the draft with
@@ -538,7 +538,7 @@ void TestDraftFolder::listingReadsHeadersOnly()
     QCOMPARE(listed.first().bodySize, draft.body.size());
     QVERIFY(listed.first().draft.body.isEmpty());
     // The first line is kept short in the header, however long the memo's.
-    QCOMPARE(listed.first().draft.firstLine, QString(200, u'長'));
+    QCOMPARE(listed.first().draft.preview, QString(200, u'長'));
     QVERIFY_THROWS_EXCEPTION(PlatformError, folder.droppedDraft(id));
 
     // An intact one opens whole.
@@ -577,7 +577,7 @@ QByteArray firstVersionFile(const Draft &draft)
     field(draft.readFrom.toUtf8());
     field(draft.readStamp.toBytes());
     field(time);
-    field(draft.firstLine.toUtf8());
+    field(draft.preview.toUtf8());
     out.append(QCryptographicHash::hash(out, QCryptographicHash::Sha256));
     return out;
 }

@@ -360,10 +360,10 @@ void TestDraftShadow::rebaseFromBytes()
     QTextDocument empty;
     empty.setDefaultFont(MemoDocument::defaultCharFormat().font());
     QCOMPARE(shadow.body(), RtfWriter::write(&empty));
-    QCOMPARE(shadow.firstLine(), QString());
+    QCOMPARE(shadow.preview().text, QString());
     shadow.rebase(fixture);
     QCOMPARE(shadow.body(), RtfWriter::write(MemoDocument::read(fixture).document.get()));
-    QCOMPARE(shadow.firstLine(), u"今日の予定 plan"_s);
+    QCOMPARE(shadow.preview().text, u"今日の予定 plan"_s);
     shadow.rebase({});
     QCOMPARE(shadow.body(), RtfWriter::write(&empty));
 }

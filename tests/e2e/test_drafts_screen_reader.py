@@ -113,6 +113,8 @@ class DroppedChangesUnderOrca(ProgramTest):
         # One entry: read as the list takes the keyboard.
         spoken = self.open_dropped(speaks="異常終了")
         self.assertTrue(any("買い物" in u and "異常終了" in u for u in spoken), spoken)
+        # What changed: the line typed into, as it differs from the memo file.
+        self.assertTrue(any("変更行 本文 買い物abc" in u for u in spoken), spoken)
         self.assertEqual(len(self.entries()), 1)
         p.keys("Escape")
         wait_until(lambda: not any(name(w) == DROPPED and showing(w) for w in p.windows()),

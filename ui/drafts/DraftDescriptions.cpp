@@ -57,12 +57,31 @@ QString sizeText(qint64 bytes)
     return QString::number(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB");
 }
 
+QString previewText(const Draft &draft)
+{
+    const QString line = draft.preview.simplified();
+    switch (draft.previewKind) {
+    case PreviewKind::FirstLine:
+        return line;
+    case PreviewKind::ChangedLine:
+        return UiTexts::previewChangedLine() + u' '
+            + (line.isEmpty() ? UiTexts::previewEmptyLine() : line);
+    case PreviewKind::AfterRemoved:
+        return line.isEmpty() ? UiTexts::previewRemovedAtEnd()
+                              : UiTexts::previewAfterRemoved() + u' ' + line;
+    case PreviewKind::FormatsOnly:
+        return UiTexts::previewFormatsOnly();
+    case PreviewKind::Unchanged:
+        return UiTexts::previewUnchanged();
+    }
+    return line;
+}
+
 QString describeDropped(const DroppedDraft &dropped, const QDateTime &now)
 {
     const Draft &draft = dropped.draft;
     QStringList parts {titleOrUntitled(draft.title), droppedAtText(draft.savedAt, now),
-                       causeText(draft.cause), sizeText(dropped.bodySize),
-                       draft.firstLine.simplified()};
+                       causeText(draft.cause), sizeText(dropped.bodySize), previewText(draft)};
     parts.removeAll(QString());
     return parts.join(QStringLiteral("、"));
 }

@@ -126,7 +126,7 @@ void dropBeforeStart(const Program &p, const QStringList &titles)
         draft.title = title;
         draft.body = "{\\rtf1\\ansi "_ba + title.toUtf8() + " text\\par\r\n}\r\n"_ba;
         draft.savedAt = clock;
-        draft.firstLine = title + u" text"_s;
+        draft.preview = title + u" text"_s;
         draft.cause = DropCause::Switch;
         folder.drop(draft);
     }
@@ -156,7 +156,7 @@ void TestDrafts::liveDraftFollowsUnsavedChanges()
     QCOMPARE(live.title, u"a"_s);
     QCOMPARE(live.readFrom, u"a"_s);
     QCOMPARE(live.body, bodyOf(w));
-    QCOMPARE(live.firstLine, u"body of a typed"_s);
+    QCOMPARE(live.preview, u"body of a typed"_s);
     QCOMPARE(p.folder.read(u"memo/a"_s), QByteArray("body of a"));
 
     // Undone back to the memo as read: nothing unsaved, no live draft.
@@ -343,7 +343,7 @@ void TestDrafts::droppedChangesReopen()
     const QString entry = window->List->item(0)->text();
     const QString time = u"今日 "_s + QTime::currentTime().toString(u"HH:mm"_s).left(3);
     for (const QString &part :
-         {u"a、"_s, time, u"、"_s + cause + u"、"_s, u"、body of a unsaved"_s})
+         {u"a、"_s, time, u"、"_s + cause + u"、"_s, u"、変更行 body of a unsaved"_s})
         QVERIFY2(entry.contains(part), qPrintable(entry + u" lacks "_s + part));
     QVERIFY2(entry.contains(u" バイト"_s) || entry.contains(u" KB"_s), qPrintable(entry));
     QVERIFY(window->List->item(0)->isSelected());
@@ -519,7 +519,10 @@ void TestDrafts::deletedMemoBroughtBack()
     QCOMPARE(w->drafts()->droppedDraft(dropped.first().id).body, onDisk);
 
     w->N36->trigger();
-    QVERIFY(w->DroppedDrafts->List->item(0)->text().contains(u"削除したメモ"_s));
+    // Named by the memo's first line.
+    QVERIFY2(w->DroppedDrafts->List->item(0)->text().contains(u"削除したメモ、"_s)
+                 && w->DroppedDrafts->List->item(0)->text().endsWith(u"、first line"_s),
+             qPrintable(w->DroppedDrafts->List->item(0)->text()));
     w->DroppedDrafts->OpenButton->click();
     QVERIFY(p.windows.dialogs.verify());
     QCOMPARE(w->Edit1->text(), u"b"_s);
