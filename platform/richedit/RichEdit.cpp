@@ -1,5 +1,8 @@
 #include "platform/richedit/RichEdit.h"
 
+#include "platform/accessibility/AccessibleFactory.h"
+#include "platform/accessibility/TextEditAccessible.h"
+
 #include "platform/richedit/DocumentText.h"
 #include "platform/richedit/MemoFileFormat.h"
 #include "platform/richedit/PastedContent.h"
@@ -29,11 +32,21 @@ namespace {
 
 const QString rtfMimeType = QStringLiteral("text/rtf");
 
+// The editor's text as a screen reader needs it: its words, sentences and lines where Qt's
+// own interface gets them wrong, its edits made as the user's.
+QAccessibleInterface *createAccessible(QObject *object)
+{
+    if (auto *editor = qobject_cast<RichEdit *>(object))
+        return new TextEditAccessible(editor);
+    return nullptr;
+}
+
 } // namespace
 
 RichEdit::RichEdit(QWidget *parent)
     : QTextEdit(parent)
 {
+    AccessibleFactory::add(staticMetaObject, &createAccessible);
     setAcceptRichText(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setTabChangesFocus(false);

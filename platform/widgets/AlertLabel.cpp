@@ -1,8 +1,24 @@
 #include "platform/widgets/AlertLabel.h"
 
+#include "platform/accessibility/AccessibleFactory.h"
+
+#include <QAccessibleWidget>
+
+namespace {
+
+QAccessibleInterface *createAccessible(QObject *object)
+{
+    if (auto *label = qobject_cast<AlertLabel *>(object))
+        return new QAccessibleWidget(label, QAccessible::Notification);
+    return nullptr;
+}
+
+} // namespace
+
 AlertLabel::AlertLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
+    AccessibleFactory::add(staticMetaObject, &createAccessible);
     setAccessibleName(text);
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);

@@ -1,6 +1,6 @@
 #include "platform/widgets/FramedWindow.h"
 
-#include "platform/widgets/AccessibleFactory.h"
+#include "platform/accessibility/AccessibleFactory.h"
 #include "platform/widgets/FrameTexts.h"
 #include "platform/widgets/HitTestCodes.h"
 #include "platform/widgets/KeyboardMoveSize.h"
@@ -8,6 +8,7 @@
 #include "platform/widgets/TitleBarButton.h"
 #include "platform/widgets/WindowManager.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -72,6 +73,19 @@ Qt::CursorShape cursorFor(int hitTest)
 
 } // namespace
 
+namespace {
+
+// Drawn without the window system's frame, a window would be exposed as a bare pane: it is
+// exposed as a window with its caption. A frame made into a child widget stays a pane.
+QAccessibleInterface *createAccessible(QObject *object)
+{
+    if (auto *window = qobject_cast<FramedWindow *>(object); window && window->isWindow())
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 FramedWindow::FramedWindow(QWidget *parent)
     // On X11 only a dialog's owner is told to the window manager (WM_TRANSIENT_FOR).
     : QWidget(parent, (parent ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint)
@@ -81,7 +95,7 @@ FramedWindow::FramedWindow(QWidget *parent)
     , m_keyboardMoveSize(new KeyboardMoveSize(this))
 {
     // Before the window's fields are made, so that they get the program's interfaces.
-    AccessibleFactory::install();
+    AccessibleFactory::add(staticMetaObject, &createAccessible);
     setMouseTracking(true);
     m_clientArea->setObjectName(QStringLiteral("clientArea"));
     m_layout->setContentsMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth);

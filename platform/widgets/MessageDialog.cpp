@@ -1,8 +1,9 @@
 #include "platform/widgets/MessageDialog.h"
 
-#include "platform/widgets/AccessibleFactory.h"
+#include "platform/accessibility/AccessibleFactory.h"
 #include "platform/widgets/DialogTexts.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -14,6 +15,19 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+namespace {
+
+// A box is exposed as an alert, which a screen reader reads in full when it opens, as it
+// does Qt's own message boxes.
+QAccessibleInterface *createAccessible(QObject *object)
+{
+    if (auto *box = qobject_cast<MessageDialog *>(object))
+        return new QAccessibleWidget(box, QAccessible::AlertMessage);
+    return nullptr;
+}
+
+} // namespace
+
 MessageDialog::MessageDialog(QWidget *parent, const QString &caption, const QString &text,
                              std::optional<QStyle::StandardPixmap> icon,
                              const QList<DialogButton> &buttons, DialogButton escapeAnswer)
@@ -21,7 +35,7 @@ MessageDialog::MessageDialog(QWidget *parent, const QString &caption, const QStr
     , m_answer(escapeAnswer)
     , m_escapeAnswer(escapeAnswer)
 {
-    AccessibleFactory::install();
+    AccessibleFactory::add(staticMetaObject, &createAccessible);
     setWindowTitle(caption);
     setAccessibleName(caption);
 

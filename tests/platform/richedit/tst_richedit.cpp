@@ -1,5 +1,9 @@
 #include "platform/richedit/RichEdit.h"
 
+#include "platform/accessibility/TextEditAccessible.h"
+
+#include <QAccessible>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -58,6 +62,12 @@ QList<qreal> sizesOf(const RichEdit &editor)
 
 } // namespace
 
+// An editor of a class of its own, as a window might make to add to it.
+class DerivedEditor : public RichEdit
+{
+    Q_OBJECT
+};
+
 class TestRichEdit : public QObject
 {
     Q_OBJECT
@@ -77,6 +87,7 @@ private slots:
     void pasteKeepsOnlyWhatAMemoHolds();
     void frameWholeAtEveryScale_data();
     void frameWholeAtEveryScale();
+    void screenReaderGetsTheEditorsInterface();
 };
 
 void TestRichEdit::modifiedFlag_data()
@@ -539,6 +550,21 @@ void TestRichEdit::frameWholeAtEveryScale()
     }
     // Inside the line, the page.
     QCOMPARE(image.pixel(midX, int(scale * 2) + 1), editor.palette().color(QPalette::Base).rgb());
+}
+
+// The editor brings its own accessible interface, with no window around it to install any,
+// and an editor of a class derived from it gets the same.
+void TestRichEdit::screenReaderGetsTheEditorsInterface()
+{
+    RichEdit editor;
+    DerivedEditor derived;
+    QTextEdit plain;
+    QVERIFY(dynamic_cast<TextEditAccessible *>(QAccessible::queryAccessibleInterface(&editor)));
+    QVERIFY(dynamic_cast<TextEditAccessible *>(QAccessible::queryAccessibleInterface(&derived)));
+    // Qt's own text edits keep Qt's interface.
+    QAccessibleInterface *plainAccessible = QAccessible::queryAccessibleInterface(&plain);
+    QVERIFY(plainAccessible);
+    QVERIFY(!dynamic_cast<TextEditAccessible *>(plainAccessible));
 }
 
 QTEST_MAIN(TestRichEdit)

@@ -1,5 +1,5 @@
 #include "platform/richedit/RichEdit.h"
-#include "platform/widgets/AccessibleTextItems.h"
+#include "platform/accessibility/AccessibleTextItems.h"
 #include "tests/support/ProgramWindows.h"
 
 #include <QAccessible>

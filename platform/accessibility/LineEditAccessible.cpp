@@ -1,6 +1,6 @@
-#include "platform/widgets/LineEditAccessible.h"
+#include "platform/accessibility/LineEditAccessible.h"
 
-#include "platform/widgets/AccessibleTextItems.h"
+#include "platform/accessibility/AccessibleTextItems.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -12,7 +12,7 @@ using Find = AccessibleTextItems::Item (*)(QStringView, int, QAccessible::TextBo
 } // namespace
 
 LineEditAccessible::LineEditAccessible(QLineEdit *lineEdit)
-    : QAccessibleWidget(lineEdit, QAccessible::EditableText)
+    : AccessibleTextWidget(lineEdit)
 {
     addControllingSignal(QStringLiteral("textChanged(const QString&)"));
     addControllingSignal(QStringLiteral("returnPressed()"));
@@ -26,15 +26,6 @@ QLineEdit *LineEditAccessible::lineEdit() const
 QString LineEditAccessible::shownText() const
 {
     return lineEdit()->displayText();
-}
-
-void *LineEditAccessible::interface_cast(QAccessible::InterfaceType type)
-{
-    if (type == QAccessible::TextInterface)
-        return static_cast<QAccessibleTextInterface *>(this);
-    if (type == QAccessible::EditableTextInterface)
-        return static_cast<QAccessibleEditableTextInterface *>(this);
-    return QAccessibleWidget::interface_cast(type);
 }
 
 QString LineEditAccessible::text(QAccessible::Text type) const
@@ -69,11 +60,6 @@ QAccessible::State LineEditAccessible::state() const
     state.passwordEdit = lineEdit()->echoMode() != QLineEdit::Normal;
     state.selectableText = true;
     return state;
-}
-
-void LineEditAccessible::addSelection(int startOffset, int endOffset)
-{
-    setSelection(0, startOffset, endOffset);
 }
 
 QString LineEditAccessible::attributes(int offset, int *startOffset, int *endOffset) const
@@ -145,32 +131,16 @@ QString answer(const QString &text, int offset, QAccessible::TextBoundaryType bo
 
 } // namespace
 
-QString LineEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                             int *startOffset, int *endOffset) const
+QString LineEditAccessible::textPiece(int offset, QAccessible::TextBoundaryType boundaryType,
+                                      int *startOffset, int *endOffset, Query query) const
 {
     // -2 stands for the caret.
     if (offset == -2)
         offset = cursorPosition();
-    return answer(shownText(), offset, boundaryType, startOffset, endOffset,
-                  &AccessibleTextItems::before);
-}
-
-QString LineEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                            int *startOffset, int *endOffset) const
-{
-    if (offset == -2)
-        offset = cursorPosition();
-    return answer(shownText(), offset, boundaryType, startOffset, endOffset,
-                  &AccessibleTextItems::after);
-}
-
-QString LineEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                         int *startOffset, int *endOffset) const
-{
-    if (offset == -2)
-        offset = cursorPosition();
-    return answer(shownText(), offset, boundaryType, startOffset, endOffset,
-                  &AccessibleTextItems::at);
+    const Find find = query == Query::Before ? &AccessibleTextItems::before
+        : query == Query::At                 ? &AccessibleTextItems::at
+                                             : &AccessibleTextItems::after;
+    return answer(shownText(), offset, boundaryType, startOffset, endOffset, find);
 }
 
 void LineEditAccessible::removeSelection(int selectionIndex)
@@ -202,16 +172,6 @@ void LineEditAccessible::scrollToSubstring(int startIndex, int endIndex)
 }
 
 // The edits go through the field's own insert, so that its validator has its say.
-void LineEditAccessible::deleteText(int startOffset, int endOffset)
-{
-    replaceText(startOffset, endOffset, QString());
-}
-
-void LineEditAccessible::insertText(int offset, const QString &text)
-{
-    replaceText(offset, offset, text);
-}
-
 void LineEditAccessible::replaceText(int startOffset, int endOffset, const QString &text)
 {
     if (lineEdit()->isReadOnly())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "platform/accessibility/AccessibleTextWidget.h"
 
 class QLineEdit;
 
@@ -8,20 +8,16 @@ class QLineEdit;
 // (character, word, sentence) found by AccessibleTextItems: Qt 6.4's search for them runs
 // forever in a field whose text starts with kanji or kana, the moment a screen reader
 // asks for the word at the caret.
-class LineEditAccessible : public QAccessibleWidget,
-                           public QAccessibleTextInterface,
-                           public QAccessibleEditableTextInterface
+class LineEditAccessible : public AccessibleTextWidget
 {
 public:
     explicit LineEditAccessible(QLineEdit *lineEdit);
 
-    void *interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text type) const override;
     void setText(QAccessible::Text type, const QString &text) override;
     QAccessible::State state() const override;
 
     // QAccessibleTextInterface
-    void addSelection(int startOffset, int endOffset) override;
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
     int cursorPosition() const override;
     QRect characterRect(int offset) const override;
@@ -29,12 +25,6 @@ public:
     int offsetAtPoint(const QPoint &point) const override;
     void selection(int selectionIndex, int *startOffset, int *endOffset) const override;
     QString text(int startOffset, int endOffset) const override;
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                             int *startOffset, int *endOffset) const override;
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                            int *startOffset, int *endOffset) const override;
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                         int *endOffset) const override;
     void removeSelection(int selectionIndex) override;
     void setCursorPosition(int position) override;
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
@@ -42,9 +32,11 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override;
 
     // QAccessibleEditableTextInterface
-    void deleteText(int startOffset, int endOffset) override;
-    void insertText(int offset, const QString &text) override;
     void replaceText(int startOffset, int endOffset, const QString &text) override;
+
+protected:
+    QString textPiece(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                      int *endOffset, Query query) const override;
 
 private:
     QLineEdit *lineEdit() const;

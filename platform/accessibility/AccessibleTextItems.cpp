@@ -1,4 +1,4 @@
-#include "platform/widgets/AccessibleTextItems.h"
+#include "platform/accessibility/AccessibleTextItems.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,5 +1,5 @@
-#include "platform/widgets/AccessibleFactory.h"
-#include "platform/widgets/AccessibleTextItems.h"
+#include "platform/accessibility/AccessibleFactory.h"
+#include "platform/accessibility/AccessibleTextItems.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>

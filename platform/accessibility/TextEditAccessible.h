@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "platform/accessibility/AccessibleTextWidget.h"
 
 class QTextCursor;
 class QTextEdit;
@@ -13,23 +13,16 @@ class QTextEdit;
 //
 // Offsets are the editor's cursor positions: the document's text with each paragraph
 // separator as one '\n'.
-class TextEditAccessible : public QAccessibleWidget,
-                           public QAccessibleTextInterface,
-                           public QAccessibleEditableTextInterface
+class TextEditAccessible : public AccessibleTextWidget
 {
 public:
-    // Which piece of the text a query asks for: the one before the offset, at it or after it.
-    enum class Query { Before, At, After };
-
     explicit TextEditAccessible(QTextEdit *textEdit);
 
-    void *interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text type) const override;
     void setText(QAccessible::Text type, const QString &text) override;
     QAccessible::State state() const override;
 
     // QAccessibleTextInterface
-    void addSelection(int startOffset, int endOffset) override;
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
     int cursorPosition() const override;
     QRect characterRect(int offset) const override;
@@ -37,12 +30,6 @@ public:
     int offsetAtPoint(const QPoint &point) const override;
     void selection(int selectionIndex, int *startOffset, int *endOffset) const override;
     QString text(int startOffset, int endOffset) const override;
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                             int *startOffset, int *endOffset) const override;
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                            int *startOffset, int *endOffset) const override;
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                         int *endOffset) const override;
     void removeSelection(int selectionIndex) override;
     void setCursorPosition(int position) override;
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
@@ -50,9 +37,11 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override;
 
     // QAccessibleEditableTextInterface
-    void deleteText(int startOffset, int endOffset) override;
-    void insertText(int offset, const QString &text) override;
     void replaceText(int startOffset, int endOffset, const QString &text) override;
+
+protected:
+    QString textPiece(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                      int *endOffset, Query query) const override;
 
 private:
     QTextEdit *textEdit() const;
@@ -62,6 +51,4 @@ private:
     QTextCursor cursorAt(int offset) const;
     // The start of every line (or paragraph) of the text, in order; empty for an empty text.
     QList<int> lineStarts(QAccessible::TextBoundaryType boundaryType) const;
-    QString answer(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                   int *endOffset, Query query) const;
 };

@@ -1,6 +1,6 @@
-#include "platform/widgets/TextEditAccessible.h"
+#include "platform/accessibility/TextEditAccessible.h"
 
-#include "platform/widgets/AccessibleTextItems.h"
+#include "platform/accessibility/AccessibleTextItems.h"
 
 #include <QMap>
 #include <QScrollBar>
@@ -15,7 +15,7 @@
 using namespace Qt::StringLiterals;
 
 TextEditAccessible::TextEditAccessible(QTextEdit *textEdit)
-    : QAccessibleWidget(textEdit, QAccessible::EditableText)
+    : AccessibleTextWidget(textEdit)
 {
 }
 
@@ -36,15 +36,6 @@ QTextCursor TextEditAccessible::cursorAt(int offset) const
     QTextCursor cursor(textEdit()->document());
     cursor.setPosition(std::clamp(offset, 0, characterCount()));
     return cursor;
-}
-
-void *TextEditAccessible::interface_cast(QAccessible::InterfaceType type)
-{
-    if (type == QAccessible::TextInterface)
-        return static_cast<QAccessibleTextInterface *>(this);
-    if (type == QAccessible::EditableTextInterface)
-        return static_cast<QAccessibleEditableTextInterface *>(this);
-    return QAccessibleWidget::interface_cast(type);
 }
 
 QString TextEditAccessible::text(QAccessible::Text type) const
@@ -73,11 +64,6 @@ QAccessible::State TextEditAccessible::state() const
     else
         state.editable = true;
     return state;
-}
-
-void TextEditAccessible::addSelection(int startOffset, int endOffset)
-{
-    setSelection(0, startOffset, endOffset);
 }
 
 namespace {
@@ -292,8 +278,8 @@ Item lineItem(const QList<int> &starts, int length, int offset, TextEditAccessib
 
 } // namespace
 
-QString TextEditAccessible::answer(int offset, QAccessible::TextBoundaryType boundaryType,
-                                   int *startOffset, int *endOffset, Query query) const
+QString TextEditAccessible::textPiece(int offset, QAccessible::TextBoundaryType boundaryType,
+                                      int *startOffset, int *endOffset, Query query) const
 {
     // -2 stands for the caret, -1 for the text's end.
     if (offset == -2)
@@ -317,24 +303,6 @@ QString TextEditAccessible::answer(int offset, QAccessible::TextBoundaryType bou
     if (item.start < 0)
         return {};
     return text.mid(item.start, item.end - item.start);
-}
-
-QString TextEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                             int *startOffset, int *endOffset) const
-{
-    return answer(offset, boundaryType, startOffset, endOffset, Query::Before);
-}
-
-QString TextEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                            int *startOffset, int *endOffset) const
-{
-    return answer(offset, boundaryType, startOffset, endOffset, Query::After);
-}
-
-QString TextEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                         int *startOffset, int *endOffset) const
-{
-    return answer(offset, boundaryType, startOffset, endOffset, Query::At);
 }
 
 void TextEditAccessible::removeSelection(int selectionIndex)
@@ -387,16 +355,6 @@ void TextEditAccessible::scrollToSubstring(int startIndex, int endIndex)
 
 // The edits go through a cursor of the editor, as a user's typing does: one undo step each,
 // and the editor's own bookkeeping of changes sees them.
-void TextEditAccessible::deleteText(int startOffset, int endOffset)
-{
-    replaceText(startOffset, endOffset, QString());
-}
-
-void TextEditAccessible::insertText(int offset, const QString &text)
-{
-    replaceText(offset, offset, text);
-}
-
 void TextEditAccessible::replaceText(int startOffset, int endOffset, const QString &text)
 {
     if (textEdit()->isReadOnly())
