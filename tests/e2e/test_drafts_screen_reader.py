@@ -171,6 +171,25 @@ class DroppedChangesUnderOrca(ProgramTest):
         self.assertEqual(sum("変更の控えを保存できません" in u for u in spoken), 1, spoken)
         self.assertFalse(any(role(w) == "alert" and showing(w) for w in p.windows()))
 
+    def test_guard_notice_is_announced_once(self):
+        # No private folder for the one-program guard (the runtime and the cache folder lie in
+        # a folder open to all): the window says so, and a screen reader hears it once.
+        p = self.program
+        shared = os.path.join(p.state.name, "shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o777)
+        p.extra_env = dict(p.extra_env, XDG_RUNTIME_DIR=os.path.join(shared, "run"),
+                           XDG_CACHE_HOME=os.path.join(shared, "cache"))
+        since = self.reader.mark()
+        p.start()
+        try:
+            self.reader.wait_for_speech(since, "二重起動を防げません")
+        finally:
+            print("guard notice: %r" % self.reader.speech(since), flush=True)
+        time.sleep(3)
+        spoken = self.reader.speech(since)
+        self.assertEqual(sum("二重起動を防げません" in u for u in spoken), 1, spoken)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -140,19 +140,16 @@ void TForm6::createControls()
     Button6 = button(UiTexts::copySelection(), 403, &TForm6::Button6Click);
     Button3 = button(UiTexts::exit(), 457, &TForm6::Button3Click);
 
-    // Notices in the gaps between the button groups, hidden until there is something to say.
+    // Notices in the gaps between the button groups, hidden until there is something to say:
+    // set apart, and a notification to a screen reader, as each means something is not safe.
     auto notice = [&](const QString &text, int top) {
-        auto *label = new QLabel(text, client);
+        auto *label = new AlertLabel(text, client);
         place(label, 534, top, 188, 21);
-        label->setAccessibleName(text);
         label->hide();
         return label;
     };
     GuardNotice = notice(UiTexts::unguarded(), 286);
-    // Set apart and a notification to a screen reader: it means typing is not safe.
-    DraftsNotice = new AlertLabel(UiTexts::draftsNotKept(), client);
-    place(DraftsNotice, 534, 432, 188, 21);
-    DraftsNotice->hide();
+    DraftsNotice = notice(UiTexts::draftsNotKept(), 432);
     // Where the drafts notice would be: it shows only while drafts are kept, the notice only
     // when not.
     DraftStatus = new QLabel(client);
@@ -740,10 +737,12 @@ void TForm6::showEvent(QShowEvent *event)
         // A notice shown while the window was built appeared before a screen reader knew the
         // window: shown anew once the window is up, it is announced then.
         QTimer::singleShot(noticeAnnounceDelayMs, this, [this] {
-            if (!DraftsNotice->isVisible())
-                return;
-            DraftsNotice->hide();
-            DraftsNotice->show();
+            for (QLabel *notice : {GuardNotice, DraftsNotice}) {
+                if (!notice->isVisible())
+                    continue;
+                notice->hide();
+                notice->show();
+            }
         });
     }
 }
