@@ -135,9 +135,10 @@ public:
     Outcome deleteMemo(int index);
 
     // ---- Whole commands
-    // Each checks the title first (refused: nothing done), keeps another program's version of
-    // the file as keepOtherVersion() says, then writes. A failure throws; what was done before
-    // stays done, except where a command says otherwise.
+    // Each save checks the title first (refused: nothing done), keeps another program's version
+    // of the file as keepOtherVersion() says, then writes. A failure throws, and no outcome is
+    // returned: what was done before stays done, except where a command says otherwise, and
+    // the titles and the open memo say what that was.
     //
     // A memo saved under a title no memo file has: listed at the end, written and the list
     // file written. A failed write takes the last entry out again.

@@ -742,7 +742,8 @@ void TForm6::startDrafts()
     m_draftsOfOpenMemo
         = std::make_unique<DraftsOfOpenMemo>(*m_drafts, [this] { return RichEdit1->document(); });
     m_book.setObserver(m_draftsOfOpenMemo.get());
-    m_drafts->follow(RichEdit1->document(), {}, {}, {});
+    // The empty editor the window starts with, followed as a new memo.
+    m_book.openedNew();
 }
 
 void TForm6::showEvent(QShowEvent *event)
