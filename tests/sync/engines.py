@@ -52,14 +52,15 @@ def wait_until(condition, timeout=WAIT, what="condition"):
         time.sleep(0.05)
 
 
-def tree(folder):
+def tree(folder, ignored=()):
     """Every file below the folder, by relative path, as a digest of its bytes; the engines' own
-    entries left out."""
+    entries and the ignored names of the folder itself left out."""
     files = {}
     for root, dirs, names in os.walk(folder):
         dirs[:] = [d for d in dirs if d not in ENGINE_ENTRIES]
         for name in names:
-            if name in ENGINE_ENTRIES or engine_temporary(name):
+            if (name in ENGINE_ENTRIES or engine_temporary(name)
+                    or (root == folder and name in ignored)):
                 continue
             path = os.path.join(root, name)
             with open(path, "rb") as f:
@@ -195,9 +196,12 @@ class SyncthingPair:
 
     name = "Syncthing"
 
-    def __init__(self, folder_a, folder_b, binary="syncthing"):
+    def __init__(self, folder_a, folder_b, binary="syncthing", ignored=()):
+        """ignored: names in the program folder that stay on their machine (the program's own
+        executable, say)."""
         self.temp = tempfile.TemporaryDirectory(prefix="pennroy-syncthing-")
         self.folders = (folder_a, folder_b)
+        self.ignored = set(ignored)
         self.folder_id = "pennroy-" + secrets.token_hex(4)
         self.instances = (Syncthing(os.path.join(self.temp.name, "a"), binary),
                           Syncthing(os.path.join(self.temp.name, "b"), binary))
@@ -209,6 +213,8 @@ class SyncthingPair:
         b.configure(a, self.folder_id, folder_b, dials=True)
         for folder in self.folders:
             os.makedirs(os.path.join(folder, ".stfolder"), exist_ok=True)
+            with open(os.path.join(folder, ".stignore"), "w", encoding="utf-8") as f:
+                f.write("".join("/%s\n" % name for name in sorted(self.ignored)))
         self.connected = True
 
     def start(self):
@@ -263,7 +269,7 @@ class SyncthingPair:
         def in_step():
             self.scan()
             return (self.settled(a, b) and self.settled(b, a)
-                    and tree(self.folders[0]) == tree(self.folders[1]))
+                    and tree(self.folders[0], self.ignored) == tree(self.folders[1], self.ignored))
 
         wait_until(in_step, what="the two folders in step through Syncthing")
 
