@@ -24,7 +24,11 @@ class Program:
         self.process = subprocess.Popen([DRIVER, folder], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                         text=True, encoding="utf-8")
-        self.read_answer("the start")
+        try:
+            self.read_answer("the start")
+        except BaseException:
+            self.close()
+            raise
 
     def read_answer(self, what):
         line = self.process.stdout.readline()
@@ -42,7 +46,13 @@ class Program:
 
     def close(self):
         self.process.stdin.close()
-        self.process.wait(timeout=WAIT)
+        try:
+            self.process.wait(timeout=WAIT)
+        finally:
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+            self.process.stdout.close()
 
 
 class Machine:

@@ -127,15 +127,20 @@ class Scenarios(TwoMachines):
 
     def test_a_save_under_a_memo_file_the_list_does_not_name(self):
         # A list conflict settled for B's newer list: A's new memo file arrives on both
-        # machines, named by neither list.
+        # machines, named by neither list, while B's program runs.
+        self.b.start()
         self.engine.disconnect()
         self.a.save("題", "Aが先に書いた")
         self.later()
         self.b.save("別", "Bが後で書いた")
         self.engine.sync()
-        # B saves a memo of that title and agrees to write over the file that stands there.
+        # B saves a memo of that title and agrees to write over the file that stands there:
+        # the save lists what it wrote, in the running program and in the list file.
         self.later()
         self.b.save("題", "Bが題で書いた")
+        with self.subTest("the list of the program that saved"):
+            self.assertIn(["題", "Bが題で書いた"], self.b.command(command="list")["memos"])
+        self.b.stop()
         self.engine.sync()
         self.check(list(BASE.values()) + ["Bが後で書いた", "Bが題で書いた"],
                    deleted=["Aが先に書いた"])
