@@ -4,6 +4,7 @@ a restart, and every memo file the window's folder holds is in its list."""
 
 import os
 import tempfile
+import time
 
 from engines import SyncthingPair, engine_binary
 from harness import ProgramTest, Program, wait_until
@@ -63,3 +64,27 @@ class WindowSeesOtherMachine(ProgramTest):
         self.assertEqual(window.title(), "共通")
         window.pick("新着")
         wait_until(lambda: window.editor_text() == "Bで書いた", what="the new memo opened")
+
+    def test_a_memo_saved_on_each_machine_while_apart_shows_on_both_after_the_reconnect(self):
+        window = self.program.start()
+        self.engine.disconnect()
+        window.press(window.button("新規メモ作成"))
+        wait_until(lambda: window.title() == "", what="an empty memo")
+        window.set_text(window.title_field(), "窓のメモ")
+        window.set_text(window.editor(), "窓で書いた")
+        window.press(window.button("メモに保存"))
+        window.answer("「窓のメモ」として保存します", "OK")
+        wait_until(lambda: "窓のメモ" in self.program.read("list").decode("cp932"),
+                   what="the window's memo in its list file")
+        # The other machine's list is the newer one: the engine keeps it.
+        time.sleep(1.1)
+        self.other.save("Bの新メモ", "Bで書いた")
+        self.engine.sync()
+
+        wait_until(lambda: window.memo_titles() == list(BASE) + ["窓のメモ", "Bの新メモ"]
+                   or window.memo_titles() == list(BASE) + ["Bの新メモ", "窓のメモ"], SEEN,
+                   "both new memos in the window's list")
+        self.all_files_listed()
+        memos, _ = self.other.state()
+        self.assertIn(("窓のメモ", "窓で書いた"), memos)
+        self.assertIn(("Bの新メモ", "Bで書いた"), memos)
