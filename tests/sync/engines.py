@@ -16,6 +16,7 @@ import json
 import os
 import secrets
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -146,7 +147,10 @@ class Syncthing:
         self.process = subprocess.Popen(
             [self.binary, "serve", "--home=" + self.home, "--no-browser", "--no-restart",
              "--no-upgrade", "--no-default-folder", "--skip-port-probing"],
-            env=self.environment(), stdout=self.log, stderr=subprocess.STDOUT)
+            env=self.environment(), stdout=self.log, stderr=subprocess.STDOUT,
+            # Syncthing runs its work in a child of the process started: the two are stopped
+            # together.
+            start_new_session=True)
         wait_until(self.answers, what="Syncthing's API on port %d" % self.gui_port)
 
     def stop(self):
@@ -155,7 +159,7 @@ class Syncthing:
             try:
                 self.process.wait(timeout=WAIT)
             except subprocess.TimeoutExpired:
-                self.process.kill()
+                os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait()
         if self.process is not None:
             self.log.close()
