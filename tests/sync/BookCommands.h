@@ -18,9 +18,9 @@ public:
     // memo opened.
     explicit BookCommands(const QString &programFolder);
 
-    // 保存 (or leaving a memo and saving it): the text saved under the title; a memo file
-    // there is written over once the user agreed. Returns the title of another version the
-    // book kept first, if any.
+    // 保存: the text saved under the title, listed at the end when no memo file stands there;
+    // one that stands is written over once the user agreed. Returns the title of another
+    // version the book kept first, if any.
     std::optional<QString> save(const QString &title, const QString &text);
     // A memo picked in the list: its file read, the editor's memo is now that one.
     void load(const QString &title);
