@@ -59,7 +59,8 @@ ListFileWriter::ListFileWriter(const QString &path, ListFile::Content read)
 {
 }
 
-QStringList ListFileWriter::write(const QStringList &entries, const QStringList &written)
+QStringList ListFileWriter::write(const QStringList &entries, const QStringList &written,
+                                  const std::function<bool(const QString &title)> &hasMemoFile)
 {
     // The list lies in the program folder, which others may write: the folder is opened once
     // for the whole write, as the user's own, and the file named in it alone.
@@ -77,7 +78,7 @@ QStringList ListFileWriter::write(const QStringList &entries, const QStringList 
             : m_readStamp.isFile() && FileStamp::ofFile(folder, name) == m_readStamp;
         if (!asKnown && FileSystem::fileExists(folder, name))
             merged = ListMerge::merge(m_entries, ListFile::read(folder, name).entries, entries,
-                                      written);
+                                      written, hasMemoFile);
     } catch (const PlatformError &) {
         // Unreadable now: nothing to merge with, the file is written over as always.
     }

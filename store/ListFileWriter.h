@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The list file as this program last read or wrote it, and the writes of the memo list to
@@ -38,8 +39,10 @@ public:
     // is. Returns the entries written, which become the known ones. Throws PlatformError;
     // after a failed write everything known stays as it was.
     // written: titles whose memo files were written since the last list write; the merge
-    // keeps them (ListMerge::merge).
-    QStringList write(const QStringList &entries, const QStringList &written = {});
+    // keeps them (ListMerge::merge); hasMemoFile tells which titles' memo files still
+    // stand, which the merge keeps too.
+    QStringList write(const QStringList &entries, const QStringList &written = {},
+                      const std::function<bool(const QString &title)> &hasMemoFile = {});
 
 private:
     // The bytes for the entries, and where each line ends in them; head entries at the start

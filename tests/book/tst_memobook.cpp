@@ -247,8 +247,8 @@ void TestMemoBook::copyEntryPlace_data()
         << true << QByteArray("a\r\nb\r\nc\r\n") << QStringList {u"a"_s, u"b"_s, u"c"_s, u"C"_s};
     QTest::newRow("listed only there: the merge brings it first, the copy follows it")
         << false << QByteArray("a\r\nc\r\nb\r\n") << QStringList {u"a"_s, u"b"_s, u"c"_s, u"C"_s};
-    QTest::newRow("listed nowhere: at the end")
-        << false << QByteArray("a\r\nb\r\n") << QStringList {u"a"_s, u"b"_s, u"C"_s};
+    QTest::newRow("listed nowhere: its file taken in at the end, the copy follows it")
+        << false << QByteArray("a\r\nb\r\n") << QStringList {u"a"_s, u"b"_s, u"c"_s, u"C"_s};
 }
 
 void TestMemoBook::copyEntryPlace()
@@ -279,7 +279,7 @@ void TestMemoBook::writtenMemoStaysListed()
 {
     // Another program takes a out of the list file after this one wrote a's memo: the user's
     // save is the newer intent, so a stays listed, once, in its place. A memo not written since
-    // goes as the other program said.
+    // goes as the other program said once its file is gone too.
     Started s;
     s.open(u"a"_s);
     s.book.writeMemo(u"a"_s, "saved a");
@@ -290,6 +290,7 @@ void TestMemoBook::writtenMemoStaysListed()
     QCOMPARE(s.book.openMemo().stamp, FileStamp::of("saved a"));
 
     s.folder.write(u"list"_s, "b\r\n");
+    QVERIFY(QFile::remove(s.folder.memoFile(u"a"_s)));
     s.book.writeList();
     QCOMPARE(s.book.titles(), QStringList {u"b"_s});
 }
