@@ -155,6 +155,11 @@ void TForm6::createControls()
     DraftStatus = new QLabel(client);
     place(DraftStatus, 534, 432, 188, 21);
     DraftStatus->hide();
+    // Memos the list did not name, found in the memo folder: said where the drafts' line is,
+    // in two lines, and to a screen reader as it appears.
+    FolderNotice = notice(QString(), 428);
+    FolderNotice->setWordWrap(true);
+    FolderNotice->resize(188, 29);
 
     // The Tab key visits the controls in this order.
     const QList<QWidget *> focusOrder = {RichEdit1, ListBox1, Button1, Edit1,   Button2, Button3,
@@ -288,13 +293,32 @@ void TForm6::writeListFile()
 void TForm6::showTitles()
 {
     const QStringList &titles = m_book.titles();
-    if (titles == ListBox1->entries())
-        return;
-    const bool selected = ListBox1->itemIndex() >= 0;
-    const QString title = ListBox1->selectedEntry();
-    ListBox1->setEntries(titles);
-    if (selected)
-        ListBox1->setItemIndex(int(titles.indexOf(title)));
+    if (titles != ListBox1->entries()) {
+        const bool selected = ListBox1->itemIndex() >= 0;
+        const QString title = ListBox1->selectedEntry();
+        ListBox1->setEntries(titles);
+        if (selected)
+            ListBox1->setItemIndex(int(titles.indexOf(title)));
+    }
+    showTakenIn(m_book.takeUnreported());
+}
+
+void TForm6::showTakenIn(const MemoBook::TakenIn &takenIn)
+{
+    if (!takenIn.adopted.isEmpty() && !DraftsNotice->isVisible()) {
+        const QString text = UiTexts::foundUnlistedMemos(int(takenIn.adopted.size()));
+        DraftStatus->hide();
+        FolderNotice->setText(text);
+        FolderNotice->setAccessibleName(text);
+        FolderNotice->hide();
+        FolderNotice->show();
+    }
+    if (!takenIn.copies.isEmpty()) {
+        QStringList lines;
+        for (const auto &[title, copy] : takenIn.copies)
+            lines.append(UiTexts::keptOtherVersion(title, copy));
+        m_dialogs.showMessage(lines.join(u'\n'));
+    }
 }
 
 void TForm6::addEntry(const QString &title)
@@ -359,6 +383,8 @@ void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
     BusyScope busy;
     m_book.writeMemo(title, editorBytes(busy));
     m_drafts->saved(title, m_book.openMemo().stamp);
+    // A memo written is listed: the book appended a title its list lacked.
+    showTitles();
 }
 
 QByteArray TForm6::editorBytes(BusyScope &busy)
@@ -415,10 +441,14 @@ void TForm6::FormCreate()
     m_book = MemoBook(listdir);
     startDrafts();
     m_book.makeMemoFolder();
-    if (!m_book.hasListFile())
-        return;
-    m_book.takeListFile(m_startUpReader->list(listdir));
+    MemoBook::TakenIn takenIn;
+    {
+        // A memo folder of many files takes a while to look through.
+        BusyScope busy;
+        m_book = m_startUpReader->book(listdir, takenIn);
+    }
     ListBox1->setEntries(m_book.titles());
+    showTakenIn(takenIn);
 
     ListBox1->setItemIndex(0);
     if (ListBox1->itemIndex() >= 0) {
@@ -460,11 +490,14 @@ void TForm6::ListBox1Click()
 void TForm6::saveMemoBeingLeft(const QString &title)
 {
     const bool existed = m_book.memoExists(title);
+    const bool listed = m_book.indexOf(title) >= 0;
     writeMemo(title);
-    if (!existed) {
+    // A title listed without a file gets an entry of its own, as ever; one the list lacked
+    // the book has listed.
+    if (!existed && listed)
         addEntry(title);
+    if (!existed || !listed)
         writeListFile();
-    }
 }
 
 void TForm6::Button1Click()
@@ -483,7 +516,15 @@ void TForm6::Button1Click()
         return;
     ListBox1->setItemIndex(m_book.indexOf(title));
     writeMemo(title, true);
+    selectWritten(title);
     writeListFile();
+}
+
+void TForm6::selectWritten(const QString &title)
+{
+    // A memo file the list lacked is listed once written: its entry is the one selected.
+    if (ListBox1->itemIndex() < 0)
+        ListBox1->setItemIndex(m_book.indexOf(title));
 }
 
 void TForm6::Button7Click()
@@ -497,6 +538,7 @@ void TForm6::Button7Click()
     if (m_book.memoExists(title)) {
         ListBox1->setItemIndex(m_book.indexOf(title));
         writeMemo(title, true);
+        selectWritten(title);
     } else {
         appendAndSave(title);
     }
@@ -737,7 +779,7 @@ void TForm6::showEvent(QShowEvent *event)
         // A notice shown while the window was built appeared before a screen reader knew the
         // window: shown anew once the window is up, it is announced then.
         QTimer::singleShot(noticeAnnounceDelayMs, this, [this] {
-            for (QLabel *notice : {GuardNotice, DraftsNotice}) {
+            for (QLabel *notice : {GuardNotice, DraftsNotice, FolderNotice}) {
                 if (!notice->isVisible())
                     continue;
                 notice->hide();
@@ -775,6 +817,7 @@ void TForm6::showDraftStatus(const QString &text)
 {
     if (DraftsNotice->isVisible())
         return;
+    FolderNotice->hide();
     DraftStatus->setText(text);
     DraftStatus->setAccessibleName(text);
     DraftStatus->show();

@@ -171,6 +171,9 @@ public:
     QLabel *DraftsNotice = nullptr;
     // Says, where the notice would stand, that the editor holds a restored or reopened draft.
     QLabel *DraftStatus = nullptr;
+    // Says how many memos the memo folder held that the list did not name, once they are
+    // listed; hidden before, and where a draft's line then takes its place.
+    QLabel *FolderNotice = nullptr;
     // Says that a second start for this folder would run beside this one; hidden until
     // showUnguarded().
     QLabel *GuardNotice = nullptr;
@@ -258,8 +261,14 @@ private:
     // The file an export writes for the name the user chose.
     static QString fileChosen(const QString &chosen);
     // The memo list shows the book's titles; the selection stays on its title while that is
-    // listed.
+    // listed. What the book took in from the memo folder since is told (showTakenIn).
     void showTitles();
+    // Tells what the book took in from the memo folder: a count of memos found unlisted in
+    // FolderNotice, the other versions of memos kept in one box.
+    void showTakenIn(const MemoBook::TakenIn &takenIn);
+    // After a write over an existing memo file: its entry selected when none is, as the write
+    // lists a memo the list lacked.
+    void selectWritten(const QString &title);
     // The title appended to the memo list, in the book and on screen.
     void addEntry(const QString &title);
     void moveEntry(int from, int to);

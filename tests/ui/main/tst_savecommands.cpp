@@ -15,7 +15,9 @@ struct Faults
 {
     QString folderAt; // a folder stands where this title's memo file goes
     QString missing; // this listed title has no memo file
-    QString unlisted; // a memo file whose title the list lacks
+    // a memo file whose title the list lacks, put there once the window is up (as a
+    // synchronising service brings one: a file there at the start is listed then)
+    QString unlisted;
 };
 
 void arrange(const ProgramFolder &folder, const Faults &faults)
@@ -23,8 +25,6 @@ void arrange(const ProgramFolder &folder, const Faults &faults)
     putMemos(folder, abc);
     if (!faults.missing.isEmpty())
         QFile::remove(folder.memoFile(faults.missing));
-    if (!faults.unlisted.isEmpty())
-        folder.write(u"memo/"_s + faults.unlisted, "body of " + faults.unlisted.toLatin1());
     if (!faults.folderAt.isEmpty())
         putFolderAt(folder, faults.folderAt);
 }
@@ -72,6 +72,8 @@ void TestSaveCommands::check(Command command, const Faults &faults, const QStrin
     windows.start();
     TForm6 *form = windows.main();
     QCOMPARE(stateOf(form), (WindowState {{u"a"_s, u"b"_s, u"c"_s}, 0, u"a"_s, u"body of a"_s}));
+    if (!faults.unlisted.isEmpty())
+        folder.write(u"memo/"_s + faults.unlisted, "body of " + faults.unlisted.toLatin1());
 
     form->ListBox1->setItemIndex(selectRow);
     form->Edit1->setText(resolve(title, folder));
@@ -114,7 +116,7 @@ void TestSaveCommands::newMemo_data()
     QTest::newRow("edited, Yes: written under the title field's title")
         << u"b"_s << true << Faults() << false << QList {confirmation(askSaveCurrent(), Yes)}
         << u"b"_s << true;
-    QTest::newRow("edited, Yes, unlisted title: its file only, list untouched")
+    QTest::newRow("edited, Yes, unlisted title: its file written and listed, list file untouched")
         << u"new"_s << true << Faults() << false << QList {confirmation(askSaveCurrent(), Yes)}
         << u"new"_s << true;
     QTest::newRow("edited, Cancel: the edits are dropped")
@@ -142,11 +144,14 @@ void TestSaveCommands::newMemo()
     QFETCH(QString, written);
     QFETCH(bool, cleared);
 
-    // The selection stays whatever happens; the list file is never written.
-    WindowState expected {
-        {u"a"_s, u"b"_s, u"c"_s}, 0, title, edited ? editedA : u"body of a"_s, edited};
+    // The selection stays whatever happens; the list file is never written. A memo written
+    // under a title the list lacks is listed at its end.
+    QStringList entries = abc;
+    if (!written.isEmpty() && !entries.contains(written))
+        entries.append(written);
+    WindowState expected {entries, 0, title, edited ? editedA : u"body of a"_s, edited};
     if (cleared)
-        expected = {{u"a"_s, u"b"_s, u"c"_s}, 0, QString(), QString(), false};
+        expected = {entries, 0, QString(), QString(), false};
     check(Command::NewMemo, faults, title, edited, 0, fullDisk, boxes, expected, written,
           unchangedList());
 }
@@ -280,10 +285,10 @@ void TestSaveCommands::saveMemo_data()
         << u"b"_s << 0 << none << false
         << QList {info(savingAs(u"b"_s)), warning(askOverwriteTitle(), No)} << state(abc, 0, u"b"_s)
         << QString() << unchangedList();
-    QTest::newRow("memo file the list lacks, Yes: replaced, nothing selected, not added")
+    QTest::newRow("memo file the list lacks, Yes: replaced, listed at the end and selected")
         << u"x"_s << 0 << Faults {{}, {}, u"x"_s} << false
         << QList {info(savingAs(u"x"_s)), warning(askOverwriteTitle(), Yes)}
-        << state(abc, -1, u"x"_s) << u"x"_s << abc;
+        << state(abc + QStringList {u"x"_s}, 3, u"x"_s) << u"x"_s << (abc + QStringList {u"x"_s});
     QTest::newRow("listed title without a file: a second entry, the first one selected")
         << u"b"_s << 0 << Faults {{}, u"b"_s, {}} << false << QList {info(savingAs(u"b"_s))}
         << state(abc + QStringList {u"b"_s}, 1, u"b"_s) << u"b"_s << (abc + QStringList {u"b"_s});
@@ -349,9 +354,9 @@ void TestSaveCommands::overwriteMemo_data()
     QTest::newRow("listed title: selected and replaced without another question")
         << u"c"_s << 0 << none << false << QList {yes, info(overwritten())} << state(abc, 2, u"c"_s)
         << u"c"_s << abc;
-    QTest::newRow("memo file the list lacks: replaced, nothing selected")
+    QTest::newRow("memo file the list lacks: replaced, listed at the end and selected")
         << u"x"_s << 0 << Faults {{}, {}, u"x"_s} << false << QList {yes, info(overwritten())}
-        << state(abc, -1, u"x"_s) << u"x"_s << abc;
+        << state(abc + QStringList {u"x"_s}, 3, u"x"_s) << u"x"_s << (abc + QStringList {u"x"_s});
     QTest::newRow("empty title: only the box")
         << QString() << 0 << none << false << QList {yes, info(noTitle())}
         << state(abc, 0, QString()) << QString() << unchangedList();

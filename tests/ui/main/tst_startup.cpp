@@ -1,5 +1,6 @@
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/ListBox.h"
+#include "store/ListFile.h"
 #include "tests/platform/files/AsNobody.h"
 #include "tests/support/EditorSizes.h"
 #include "tests/support/ProgramWindows.h"
@@ -92,13 +93,13 @@ void TestStartup::startStates_data()
     QTest::newRow("one title") << Files {{u"list"_s, "alpha\r\n"}, {u"memo/alpha"_s, alpha}}
                                << QStringList {} << QString()
                                << state({u"alpha"_s}, 0, u"alpha"_s, u"one\r\ntwo"_s);
-    QTest::newRow("three titles, the first one shown; a memo not listed stays out")
+    QTest::newRow("three titles, the first one shown; a memo not listed taken in at the end")
         << Files {{u"list"_s, "alpha\r\nbeta\r\ngamma\r\n"},
                   {u"memo/alpha"_s, alpha},
                   {u"memo/beta"_s, rtfMemo("b")},
                   {u"memo/orphan"_s, rtfMemo("o")}}
         << QStringList {} << QString()
-        << state({u"alpha"_s, u"beta"_s, u"gamma"_s}, 0, u"alpha"_s, u"one\r\ntwo"_s);
+        << state({u"alpha"_s, u"beta"_s, u"gamma"_s, u"orphan"_s}, 0, u"alpha"_s, u"one\r\ntwo"_s);
     QTest::newRow("first memo plain text")
         << Files {{u"list"_s, "alpha\r\n"}, {u"memo/alpha"_s, "plain {text}"}} << QStringList {}
         << QString() << state({u"alpha"_s}, 0, u"alpha"_s, u"plain {text}"_s);
@@ -110,9 +111,9 @@ void TestStartup::startStates_data()
     QTest::newRow("list but no memo folder: the folder made, first memo missing")
         << Files {{u"list"_s, "alpha\r\n"}} << QStringList {}
         << openError(u"%1/memo/alpha"_s, notFound) << state({u"alpha"_s}, 0, {}, {});
-    QTest::newRow("directory named list: no list file")
+    QTest::newRow("directory named list: no list file, the memo folder's memo taken in")
         << Files {{u"memo/list"_s, rtfMemo("x")}} << QStringList {u"list"_s} << QString()
-        << state({}, -1, {}, {});
+        << state({u"list"_s}, 0, u"list"_s, u"x"_s);
     QTest::newRow("list of one line break: empty title names the memo folder")
         << Files {{u"list"_s, "\r\n"}} << QStringList {} << openError(u"%1/memo/"_s, denied)
         << state({QString()}, 0, {}, {});
@@ -145,8 +146,16 @@ void TestStartup::startStates()
 
     QCOMPARE(stateOf(windows.main()), state);
     QCOMPARE(QFileInfo(folder.memoFolder()).isDir(), !files.contains(u"memo"_s));
-    // Nothing is written at start-up: the list file is made by the commands only.
-    QCOMPARE(snapshot(folder.path()), before);
+    // Nothing is written at start-up but the list of the memos taken in from the memo folder:
+    // the list file is made by the commands otherwise.
+    Files expected = before;
+    Files after = snapshot(folder.path());
+    const QStringList shown = windows.main()->book().titles();
+    if (shown != ListFile::parse(before.value(u"list"_s)).entries && after.contains(u"list"_s)) {
+        QCOMPARE(ListFile::parse(after.take(u"list"_s)).entries, shown);
+        expected.remove(u"list"_s);
+    }
+    QCOMPARE(after, expected);
 }
 
 void TestStartup::memoFolderMadeWithItsParents()
