@@ -167,6 +167,10 @@ MemoBook::TakenIn MemoBook::takeIn(const FolderHandle &memoFolder, MemoFolderSca
         takenIn.listMerged = true;
     }
 
+    // What another program wrote to the list file since: the titles it added are listed
+    // where it put them, not found unlisted.
+    m_titles = m_listFile.merged(m_titles, m_memosWritten, hasMemoFile);
+
     // Each file no title opens: another version of a memo, or a memo of its own.
     struct Version
     {
@@ -179,7 +183,9 @@ MemoBook::TakenIn MemoBook::takeIn(const FolderHandle &memoFolder, MemoFolderSca
     listed.reserve(m_titles.size());
     for (const QString &title : std::as_const(m_titles))
         listed.insert(title.toCaseFolded());
-    for (const MemoFolderScan::Unlisted &file : scan.unlisted(memoFolder, m_titles)) {
+    // A memo written since the last list write is listed by that write, not found here.
+    for (const MemoFolderScan::Unlisted &file :
+         scan.unlisted(memoFolder, m_titles + m_memosWritten)) {
         const QDateTime modified = QDateTime::fromMSecsSinceEpoch(file.modifiedMs);
         if (const std::optional<ConflictCopyName::Parsed> parsed
             = ConflictCopyName::parse(file.name);
@@ -368,8 +374,6 @@ void MemoBook::writeMemo(const QString &title, const QByteArray &bytes)
     FileSystem::writeWholeFile(memoFolder, MemoFolder::memoName(memoFolder, title), bytes);
     opened(title, FileStamp::of(bytes));
     m_memosWritten.append(title);
-    if (indexOf(title) < 0)
-        m_titles.append(title);
 }
 
 void MemoBook::deleteMemo(int index)

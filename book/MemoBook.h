@@ -132,8 +132,9 @@ public:
     // (overwriteConfirmed). An unreadable file is written over as always.
     std::optional<QString> keepOtherVersion(const QString &title, bool overwriteConfirmed);
     // Writes the memo bytes to the title's memo file; the editor's memo is then that file's.
-    // A title the list lacks is appended: a memo written is listed. The title stays listed at
-    // the next list write, even when another program has taken it out of the list file since.
+    // The title is listed from the next list write on: one the list lacks is appended then
+    // (after another program's changes, so that a title it listed since keeps its place
+    // there), and it stays even when another program has taken it out of the list file.
     void writeMemo(const QString &title, const QByteArray &bytes);
     // The entry at index taken out of the list, its memo file deleted and the list file
     // written. A title that holds a path deletes nothing outside the memo folder.

@@ -290,10 +290,11 @@ void TestMemoFolderTakenIn::writtenMemoIsListed()
     s.book.opened(u"c"_s, FileStamp::of("their c"));
 
     s.book.writeMemo(u"c"_s, "my c");
+    s.book.writeList();
 
     QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s, u"c"_s}));
-    s.book.writeList();
     QCOMPARE(s.listFile(), (QStringList {u"a"_s, u"b"_s, u"c"_s}));
+    // Listed as written, not as found.
     QVERIFY(s.book.takeUnreported().adopted.isEmpty());
 }
 

@@ -383,8 +383,6 @@ void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
     BusyScope busy;
     m_book.writeMemo(title, editorBytes(busy));
     m_drafts->saved(title, m_book.openMemo().stamp);
-    // A memo written is listed: the book appended a title its list lacked.
-    showTitles();
 }
 
 QByteArray TForm6::editorBytes(BusyScope &busy)
@@ -492,10 +490,9 @@ void TForm6::saveMemoBeingLeft(const QString &title)
     const bool existed = m_book.memoExists(title);
     const bool listed = m_book.indexOf(title) >= 0;
     writeMemo(title);
-    // A title listed without a file gets an entry of its own, as ever; one the list lacked
-    // the book has listed.
-    if (!existed && listed)
+    if (!existed)
         addEntry(title);
+    // A file the list lacked is listed, as every memo written.
     if (!existed || !listed)
         writeListFile();
 }
@@ -516,15 +513,7 @@ void TForm6::Button1Click()
         return;
     ListBox1->setItemIndex(m_book.indexOf(title));
     writeMemo(title, true);
-    selectWritten(title);
     writeListFile();
-}
-
-void TForm6::selectWritten(const QString &title)
-{
-    // A memo file the list lacked is listed once written: its entry is the one selected.
-    if (ListBox1->itemIndex() < 0)
-        ListBox1->setItemIndex(m_book.indexOf(title));
 }
 
 void TForm6::Button7Click()
@@ -538,7 +527,6 @@ void TForm6::Button7Click()
     if (m_book.memoExists(title)) {
         ListBox1->setItemIndex(m_book.indexOf(title));
         writeMemo(title, true);
-        selectWritten(title);
     } else {
         appendAndSave(title);
     }

@@ -226,7 +226,8 @@ private:
     void deleteSelectedMemo(DropCause cause);
     void keepDeletedMemo(const QString &title);
     // The switch command's saving steps for the memo being left: the memo file of the title,
-    // then, for a title that had no file, its entry at the end of the list and the list file.
+    // then, for a title that had no file, its entry at the end of the list and the list file;
+    // for a file the list lacked, the list file, which lists it.
     void saveMemoBeingLeft(const QString &title);
     // The switch command's question about a changed memo, asked on the way out. False when
     // the program stays: the user said Yes for a memo without a usable title.
@@ -266,9 +267,6 @@ private:
     // Tells what the book took in from the memo folder: a count of memos found unlisted in
     // FolderNotice, the other versions of memos kept in one box.
     void showTakenIn(const MemoBook::TakenIn &takenIn);
-    // After a write over an existing memo file: its entry selected when none is, as the write
-    // lists a memo the list lacked.
-    void selectWritten(const QString &title);
     // The title appended to the memo list, in the book and on screen.
     void addEntry(const QString &title);
     void moveEntry(int from, int to);

@@ -116,7 +116,7 @@ void TestSaveCommands::newMemo_data()
     QTest::newRow("edited, Yes: written under the title field's title")
         << u"b"_s << true << Faults() << false << QList {confirmation(askSaveCurrent(), Yes)}
         << u"b"_s << true;
-    QTest::newRow("edited, Yes, unlisted title: its file written and listed, list file untouched")
+    QTest::newRow("edited, Yes, unlisted title: its file only, list untouched")
         << u"new"_s << true << Faults() << false << QList {confirmation(askSaveCurrent(), Yes)}
         << u"new"_s << true;
     QTest::newRow("edited, Cancel: the edits are dropped")
@@ -144,14 +144,11 @@ void TestSaveCommands::newMemo()
     QFETCH(QString, written);
     QFETCH(bool, cleared);
 
-    // The selection stays whatever happens; the list file is never written. A memo written
-    // under a title the list lacks is listed at its end.
-    QStringList entries = abc;
-    if (!written.isEmpty() && !entries.contains(written))
-        entries.append(written);
-    WindowState expected {entries, 0, title, edited ? editedA : u"body of a"_s, edited};
+    // The selection stays whatever happens; the list file is never written.
+    WindowState expected {
+        {u"a"_s, u"b"_s, u"c"_s}, 0, title, edited ? editedA : u"body of a"_s, edited};
     if (cleared)
-        expected = {entries, 0, QString(), QString(), false};
+        expected = {{u"a"_s, u"b"_s, u"c"_s}, 0, QString(), QString(), false};
     check(Command::NewMemo, faults, title, edited, 0, fullDisk, boxes, expected, written,
           unchangedList());
 }
@@ -285,10 +282,10 @@ void TestSaveCommands::saveMemo_data()
         << u"b"_s << 0 << none << false
         << QList {info(savingAs(u"b"_s)), warning(askOverwriteTitle(), No)} << state(abc, 0, u"b"_s)
         << QString() << unchangedList();
-    QTest::newRow("memo file the list lacks, Yes: replaced, listed at the end and selected")
+    QTest::newRow("memo file the list lacks, Yes: replaced and listed, nothing selected")
         << u"x"_s << 0 << Faults {{}, {}, u"x"_s} << false
         << QList {info(savingAs(u"x"_s)), warning(askOverwriteTitle(), Yes)}
-        << state(abc + QStringList {u"x"_s}, 3, u"x"_s) << u"x"_s << (abc + QStringList {u"x"_s});
+        << state(abc + QStringList {u"x"_s}, -1, u"x"_s) << u"x"_s << (abc + QStringList {u"x"_s});
     QTest::newRow("listed title without a file: a second entry, the first one selected")
         << u"b"_s << 0 << Faults {{}, u"b"_s, {}} << false << QList {info(savingAs(u"b"_s))}
         << state(abc + QStringList {u"b"_s}, 1, u"b"_s) << u"b"_s << (abc + QStringList {u"b"_s});
@@ -354,9 +351,9 @@ void TestSaveCommands::overwriteMemo_data()
     QTest::newRow("listed title: selected and replaced without another question")
         << u"c"_s << 0 << none << false << QList {yes, info(overwritten())} << state(abc, 2, u"c"_s)
         << u"c"_s << abc;
-    QTest::newRow("memo file the list lacks: replaced, listed at the end and selected")
+    QTest::newRow("memo file the list lacks: replaced and listed, nothing selected")
         << u"x"_s << 0 << Faults {{}, {}, u"x"_s} << false << QList {yes, info(overwritten())}
-        << state(abc + QStringList {u"x"_s}, 3, u"x"_s) << u"x"_s << (abc + QStringList {u"x"_s});
+        << state(abc + QStringList {u"x"_s}, -1, u"x"_s) << u"x"_s << (abc + QStringList {u"x"_s});
     QTest::newRow("empty title: only the box")
         << QString() << 0 << none << false << QList {yes, info(noTitle())}
         << state(abc, 0, QString()) << QString() << unchangedList();
