@@ -156,10 +156,8 @@ void TForm6::createControls()
     place(DraftStatus, 534, 432, 188, 21);
     DraftStatus->hide();
     // Memos the list did not name, found in the memo folder: said where the drafts' line is,
-    // in two lines, and to a screen reader as it appears.
-    FolderNotice = notice(QString(), 428);
-    FolderNotice->setWordWrap(true);
-    FolderNotice->resize(188, 29);
+    // and to a screen reader as it appears.
+    FolderNotice = notice(QString(), 432);
 
     // The Tab key visits the controls in this order.
     const QList<QWidget *> focusOrder = {RichEdit1, ListBox1, Button1, Edit1,   Button2, Button3,

@@ -4,9 +4,12 @@
 #include "tests/platform/files/AsNobody.h"
 #include "tests/support/EditorSizes.h"
 #include "tests/support/ProgramWindows.h"
+#include "ui/UiTexts.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -76,6 +79,7 @@ private slots:
     void unreadableListFile();
     void memoFolderFromWindows_data();
     void memoFolderFromWindows();
+    void memoFolderTakenIn();
 };
 
 void TestStartup::startStates_data()
@@ -257,6 +261,65 @@ void TestStartup::memoFolderFromWindows()
     w->Button3Click();
     QVERIFY(windows.dialogs.verify());
     QCOMPARE(folder.read(u"list"_s), list);
+}
+
+// Memos the list does not name, and a synchronising service's versions of memos: listed at
+// the start, the count said once on a line a screen reader hears, the versions in one box;
+// a file found later is told at the list write that takes it in.
+void TestStartup::memoFolderTakenIn()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    folder.write(u"list"_s, "a\r\n");
+    folder.write(u"memo/a"_s, "body of a");
+    folder.write(u"memo/b"_s, "body of b");
+    folder.write(u"memo/c"_s, "body of c");
+    folder.write(u"memo/a.sync-conflict-20261218-020119-ABCDEF1"_s, "their a");
+    folder.write(u"memo/b.sync-conflict-20261218-030000-ABCDEF1"_s, "their b");
+    const auto setWritten = [&](const QString &name, int seconds) {
+        QFile file(folder.memoFile(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'766'000'000 + seconds),
+                                 QFileDevice::FileModificationTime));
+    };
+    setWritten(u"b"_s, 100);
+    setWritten(u"c"_s, 200);
+    const QString versionOfA = u"a (2026-12-18 02.01.19)"_s;
+    const QString versionOfB = u"b (2026-12-18 03.00.00)"_s;
+
+    ProgramWindows windows(folder);
+    windows.dialogs.expect(ScriptedDialogs::Kind::Information,
+                           UiTexts::keptOtherVersion(u"a"_s, versionOfA) + u'\n'
+                               + UiTexts::keptOtherVersion(u"b"_s, versionOfB));
+    windows.start();
+    QVERIFY(windows.dialogs.verify());
+    TForm6 *form = windows.main();
+
+    const QStringList titles {u"a"_s, versionOfA, u"b"_s, versionOfB, u"c"_s};
+    QCOMPARE(form->ListBox1->entries(), titles);
+    QCOMPARE(ListFile::read(folder.listFile()).entries, titles);
+    QLabel *notice = form->FolderNotice;
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), u"一覧にないメモ 2 件を追加"_s);
+    QCOMPARE(notice->accessibleName(), notice->text());
+    // Read in full on its line, even for a flood of memos.
+    notice->setText(UiTexts::foundUnlistedMemos(100'000));
+    QVERIFY2(notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->width(),
+             qPrintable(notice->text()));
+
+    // Told once: the next list write finds nothing more and shows no box.
+    form->ListBox1->setItemIndex(0);
+    form->N32->trigger();
+    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(form->ListBox1->entries().size(), titles.size());
+
+    // A memo a service brings later is listed, and told, at the next list write.
+    folder.write(u"memo/d"_s, "body of d");
+    form->ListBox1->setItemIndex(0);
+    form->N32->trigger();
+    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(form->ListBox1->entries().constLast(), u"d"_s);
+    QCOMPARE(notice->text(), u"一覧にないメモ 1 件を追加"_s);
 }
 
 QTEST_MAIN(TestStartup)
