@@ -179,26 +179,30 @@ MemoBook::TakenIn MemoBook::takeIn(const FolderHandle &memoFolder, MemoFolderSca
         QDateTime written;
     };
     QList<Version> versions;
+    // A memo written since the last list write is listed by that write, not found here.
+    const QList<MemoFolderScan::Unlisted> unlisted
+        = scan.unlisted(memoFolder, m_titles + m_memosWritten);
+    if (unlisted.isEmpty())
+        return takenIn;
     QSet<QString> listed;
-    listed.reserve(m_titles.size());
+    listed.reserve(m_titles.size() + unlisted.size());
     for (const QString &title : std::as_const(m_titles))
         listed.insert(title.toCaseFolded());
-    // A memo written since the last list write is listed by that write, not found here.
-    for (const MemoFolderScan::Unlisted &file :
-         scan.unlisted(memoFolder, m_titles + m_memosWritten)) {
-        const QDateTime modified = QDateTime::fromMSecsSinceEpoch(file.modifiedMs);
+    m_titles.reserve(m_titles.size() + unlisted.size());
+    for (const MemoFolderScan::Unlisted &file : unlisted) {
+        const auto modified = [&file] { return QDateTime::fromMSecsSinceEpoch(file.modifiedMs); };
         if (const std::optional<ConflictCopyName::Parsed> parsed
             = ConflictCopyName::parse(file.name);
             parsed && MemoTitle::canNameFile(parsed->original)) {
             versions.append(
-                {parsed->original, file.name, parsed->time.isValid() ? parsed->time : modified});
+                {parsed->original, file.name, parsed->time.isValid() ? parsed->time : modified()});
             continue;
         }
         const QString key = file.name.toCaseFolded();
         if (listed.contains(key)) {
             // Beside a listed memo whose name differs only in letter case: the lookup finds
             // that memo for both names, so this one needs a title of its own.
-            versions.append({file.name, file.name, modified});
+            versions.append({file.name, file.name, modified()});
             continue;
         }
         m_titles.append(file.name);

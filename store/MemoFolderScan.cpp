@@ -6,6 +6,7 @@
 #include "store/MemoTitle.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -38,15 +39,23 @@ MemoFolderScan::MemoFolderScan(const FolderHandle &memoFolder)
     m_names.reserve(entries.size());
     for (const FileSystem::FolderEntry &entry : entries) {
         m_names.insert(entry.name,
-                       entry.isLink            ? Kind::Link
-                           : entry.isDirectory ? Kind::Folder
-                                               : Kind::File);
-        if (entry.isLink)
+                       {entry.isLink            ? Kind::Link
+                            : entry.isDirectory ? Kind::Folder
+                                                : Kind::File});
+    }
+}
+
+void MemoFolderScan::foldNames() const
+{
+    if (std::exchange(m_folded, true))
+        return;
+    for (auto entry = m_names.constBegin(); entry != m_names.constEnd(); ++entry) {
+        if (entry->kind == Kind::Link)
             continue;
-        const QString key = entry.name.toCaseFolded();
-        keepLeast(m_caseMatch, key, entry.name);
-        if (!entry.isDirectory)
-            keepLeast(m_fileCaseMatch, key, entry.name);
+        const QString key = entry.key().toCaseFolded();
+        keepLeast(m_caseMatch, key, entry.key());
+        if (entry->kind == Kind::File)
+            keepLeast(m_fileCaseMatch, key, entry.key());
     }
 }
 
@@ -54,13 +63,15 @@ QString MemoFolderScan::memoName(const QString &title) const
 {
     if (m_names.contains(title))
         return title;
+    foldNames();
     if (const auto match = m_caseMatch.constFind(title.toCaseFolded());
         match != m_caseMatch.constEnd())
         return *match;
     const QString shortened = windowsName(title);
     if (!shortened.isNull()) {
         // Only a file stands for a memo whose name lost its ending.
-        if (m_names.value(shortened, Kind::Link) == Kind::File)
+        if (const auto exact = m_names.constFind(shortened);
+            exact != m_names.constEnd() && exact->kind == Kind::File)
             return shortened;
         if (const auto match = m_fileCaseMatch.constFind(shortened.toCaseFolded());
             match != m_fileCaseMatch.constEnd())
@@ -72,22 +83,24 @@ QString MemoFolderScan::memoName(const QString &title) const
 bool MemoFolderScan::memoFileExists(const QString &title) const
 {
     const auto entry = m_names.constFind(memoName(title));
-    return entry != m_names.constEnd() && *entry != Kind::Folder;
+    return entry != m_names.constEnd() && entry->kind != Kind::Folder;
 }
 
 QList<MemoFolderScan::Unlisted> MemoFolderScan::unlisted(const FolderHandle &memoFolder,
-                                                         const QStringList &titles) const
+                                                         const QStringList &titles)
 {
-    QSet<QString> opened;
-    opened.reserve(titles.size());
+    for (auto entry = m_names.begin(); entry != m_names.end(); ++entry)
+        entry->opened = false;
     for (const QString &title : titles) {
-        if (MemoTitle::canNameFile(title))
-            opened.insert(memoName(title));
+        if (!MemoTitle::canNameFile(title))
+            continue;
+        if (const auto entry = m_names.find(memoName(title)); entry != m_names.end())
+            entry->opened = true;
     }
     QList<Unlisted> files;
     for (auto entry = m_names.constBegin(); entry != m_names.constEnd(); ++entry) {
         const QString &name = entry.key();
-        if (entry.value() != Kind::File || opened.contains(name) || !MemoTitle::canNameFile(name)
+        if (entry->kind != Kind::File || entry->opened || !MemoTitle::canNameFile(name)
             || ConflictCopyName::isTemporary(name))
             continue;
         const std::optional<FileSystem::FileStatus> status = FileSystem::statusOf(memoFolder, name);

@@ -34,14 +34,25 @@ public:
     // reached through no link, no larger than MemoFolder::memoFileSizeLimit, whose names are
     // titles (MemoTitle::canNameFile) and not the names of files on their way
     // (ConflictCopyName::isTemporary).
-    QList<Unlisted> unlisted(const FolderHandle &memoFolder, const QStringList &titles) const;
+    QList<Unlisted> unlisted(const FolderHandle &memoFolder, const QStringList &titles);
 
 private:
     enum class Kind : quint8 { File, Folder, Link };
+    struct Entry
+    {
+        Kind kind = Kind::File;
+        // A title of the list given to unlisted() opens it.
+        bool opened = false;
+    };
+    // The letter-case lookups, made when a title first needs one: most titles are found
+    // by their exact name, and a folder of many files is then never folded.
+    void foldNames() const;
+
     // Every name, and what stands there.
-    QHash<QString, Kind> m_names;
+    QHash<QString, Entry> m_names;
+    mutable bool m_folded = false;
     // By folded letter case, the least name of the entries that are no links...
-    QHash<QString, QString> m_caseMatch;
+    mutable QHash<QString, QString> m_caseMatch;
     // ...and of those that are no folders either.
-    QHash<QString, QString> m_fileCaseMatch;
+    mutable QHash<QString, QString> m_fileCaseMatch;
 };
