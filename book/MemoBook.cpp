@@ -384,6 +384,10 @@ void MemoBook::deleteMemo(int index)
 {
     const QString title = m_titles.value(index);
     removeAt(index);
+    // Deleted since it was written: no longer a memo the next list write must list.
+    m_memosWritten.removeIf([&title](const QString &written) {
+        return written.compare(title, Qt::CaseInsensitive) == 0;
+    });
     // A title read from a list file made elsewhere may hold a path; it never deletes
     // anything outside the memo folder.
     if (canNameFile(title)) {

@@ -28,6 +28,7 @@ private slots:
     void listVersions();
     void writeListTakesIn();
     void writtenMemoIsListed();
+    void memoDeletedAfterItsWrite();
 };
 
 namespace {
@@ -296,6 +297,20 @@ void TestMemoFolderTakenIn::writtenMemoIsListed()
     QCOMPARE(s.listFile(), (QStringList {u"a"_s, u"b"_s, u"c"_s}));
     // Listed as written, not as found.
     QVERIFY(s.book.takeUnreported().adopted.isEmpty());
+}
+
+void TestMemoFolderTakenIn::memoDeletedAfterItsWrite()
+{
+    // Written (the new memo command lists nothing), then deleted before any list write: the
+    // write does not bring it back.
+    Started s;
+    s.book.opened(u"a"_s, FileStamp::of("body of a"));
+    s.book.writeMemo(u"a"_s, "my a");
+
+    s.book.deleteMemo(0);
+
+    QCOMPARE(s.book.titles(), QStringList {u"b"_s});
+    QCOMPARE(s.listFile(), QStringList {u"b"_s});
 }
 
 QTEST_GUILESS_MAIN(TestMemoFolderTakenIn)
