@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -311,7 +312,8 @@ void TForm6::showTakenIn(const MemoBook::TakenIn &takenIn)
         FolderNotice->hide();
         FolderNotice->show();
     }
-    if (!takenIn.copies.isEmpty()) {
+    // Nobody to answer a box (the session's end): the versions stay listed, unannounced.
+    if (!takenIn.copies.isEmpty() && !m_nobodyToAsk) {
         QStringList lines;
         for (const auto &[title, copy] : takenIn.copies)
             lines.append(UiTexts::keptOtherVersion(title, copy));
@@ -935,6 +937,7 @@ bool TForm6::FormSessionEnd(const std::function<bool()> &mayAsk)
             // Without a title they can't be, and no box could say why a write failed.
             const QString title = Edit1->text();
             if (MemoBook::canNameFile(title)) {
+                const QScopedValueRollback noBoxes(m_nobodyToAsk, true);
                 try {
                     saveMemoBeingLeft(title);
                 } catch (const PlatformError &) {

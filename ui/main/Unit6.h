@@ -279,6 +279,8 @@ private:
     QString dir;
     // A way out has asked its questions and goes on; the close that follows asks nothing.
     bool m_leaving = false;
+    // The session ends and nobody may be asked: no box is shown.
+    bool m_nobodyToAsk = false;
     // The editor's document and its revision when the session's end settled the memo.
     QPointer<QTextDocument> m_settledDocument;
     int m_settledRevision = -1;
