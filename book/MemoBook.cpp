@@ -3,12 +3,39 @@
 #include "book/OpenMemoObserver.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
+#include "store/ConflictCopyName.h"
+#include "store/ListMerge.h"
 #include "store/MemoFolder.h"
+#include "store/MemoFolderScan.h"
 #include "store/MemoTitle.h"
 #include "store/StorageLocations.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QSet>
+
+namespace {
+
+// The title of another version of a memo: the title plus the time that version was written,
+// which no memo has yet; a title can't hold a colon, so the time is written with dots. The
+// second and later tries number it.
+QString versionTitle(const QString &title, const QDateTime &written, int attempt)
+{
+    const QString mark = written.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    if (attempt < 2)
+        return title + QStringLiteral(" (") + mark + u')';
+    return title + QStringLiteral(" (") + mark + u' ' + QString::number(attempt) + u')';
+}
+
+} // namespace
+
+void MemoBook::TakenIn::add(const TakenIn &other)
+{
+    adopted += other.adopted;
+    copies += other.copies;
+    duplicatesRemoved += other.duplicatesRemoved;
+    listMerged = listMerged || other.listMerged;
+}
 
 MemoBook::MemoBook(const QString &programFolder)
     : m_programFolder(programFolder)
@@ -73,10 +100,165 @@ void MemoBook::move(int from, int to)
 
 void MemoBook::writeList()
 {
+    const FolderHandle memoFolder = openMemoFolder();
+    MemoFolderScan scan(memoFolder);
+    QStringList listCopies;
+    const TakenIn takenIn = takeIn(memoFolder, scan, listCopies);
+    writeListFile(scan, listCopies);
+    m_unreported.add(takenIn);
+}
+
+void MemoBook::writeListFile(const MemoFolderScan &scan, const QStringList &listCopies)
+{
     // Another program on the same memo folder may have written the list since: its changes
-    // are merged in rather than written over.
-    m_titles = m_listFile.write(m_titles, m_memosWritten);
+    // are merged in rather than written over. A title it lacks whose memo file still stands
+    // was not deleted there, only dropped with another version of the list.
+    m_titles = m_listFile.write(m_titles, m_memosWritten, [&scan](const QString &title) {
+        return MemoTitle::canNameFile(title) && scan.memoFileExists(title);
+    });
     m_memosWritten.clear();
+    if (!listCopies.isEmpty()) {
+        const FolderHandle programFolder = StorageLocations::openProgramFolder(m_programFolder);
+        for (const QString &name : listCopies)
+            FileSystem::deleteFile(programFolder, name);
+    }
+}
+
+// ---- The memo folder is the set of memos ---------------------------------------------------
+
+MemoBook::TakenIn MemoBook::takeInFolder()
+{
+    const FolderHandle memoFolder = openMemoFolder();
+    MemoFolderScan scan(memoFolder);
+    QStringList listCopies;
+    const TakenIn takenIn = takeIn(memoFolder, scan, listCopies);
+    if (!takenIn.adopted.isEmpty() || !takenIn.copies.isEmpty() || takenIn.listMerged)
+        writeListFile(scan, listCopies);
+    return takenIn;
+}
+
+MemoBook::TakenIn MemoBook::takeIn(const FolderHandle &memoFolder, MemoFolderScan &scan,
+                                   QStringList &listCopies)
+{
+    TakenIn takenIn;
+    const auto hasMemoFile = [&scan](const QString &title) {
+        return MemoTitle::canNameFile(title) && scan.memoFileExists(title);
+    };
+
+    // The list file's copies first: the titles they name are listed, not found unlisted.
+    const FolderHandle programFolder = StorageLocations::openProgramFolder(m_programFolder);
+    QStringList copiesOfList;
+    for (const FileSystem::FolderEntry &entry : FileSystem::folderEntries(programFolder)) {
+        if (entry.isLink || entry.isDirectory)
+            continue;
+        const std::optional<ConflictCopyName::Parsed> parsed = ConflictCopyName::parse(entry.name);
+        if (parsed && parsed->original == QLatin1StringView("list"))
+            copiesOfList.append(entry.name);
+    }
+    copiesOfList.sort();
+    for (const QString &name : copiesOfList) {
+        ListFile::Content other;
+        try {
+            other = ListFile::read(programFolder, name);
+        } catch (const PlatformError &) {
+            continue; // not a list this program can read: left where it is
+        }
+        m_titles = ListMerge::merge(m_listFile.entries(), other.entries, m_titles, m_memosWritten,
+                                    hasMemoFile);
+        listCopies.append(name);
+        takenIn.listMerged = true;
+    }
+
+    // What another program wrote to the list file since: the titles it added are listed
+    // where it put them, not found unlisted.
+    m_titles = m_listFile.merged(m_titles, m_memosWritten, hasMemoFile);
+
+    // Each file no title opens: another version of a memo, or a memo of its own.
+    struct Version
+    {
+        QString title;
+        QString name;
+        QDateTime written;
+    };
+    QList<Version> versions;
+    // A memo written since the last list write is listed by that write, not found here.
+    const QList<MemoFolderScan::Unlisted> unlisted
+        = scan.unlisted(memoFolder, m_titles + m_memosWritten);
+    if (unlisted.isEmpty())
+        return takenIn;
+    QSet<QString> listed;
+    listed.reserve(m_titles.size() + unlisted.size());
+    for (const QString &title : std::as_const(m_titles))
+        listed.insert(title.toCaseFolded());
+    m_titles.reserve(m_titles.size() + unlisted.size());
+    for (const MemoFolderScan::Unlisted &file : unlisted) {
+        const auto modified = [&file] { return QDateTime::fromMSecsSinceEpoch(file.modifiedMs); };
+        if (const std::optional<ConflictCopyName::Parsed> parsed
+            = ConflictCopyName::parse(file.name);
+            parsed && MemoTitle::canNameFile(parsed->original)) {
+            versions.append(
+                {parsed->original, file.name, parsed->time.isValid() ? parsed->time : modified()});
+            continue;
+        }
+        const QString key = file.name.toCaseFolded();
+        if (listed.contains(key)) {
+            // Beside a listed memo whose name differs only in letter case: the lookup finds
+            // that memo for both names, so this one needs a title of its own.
+            versions.append({file.name, file.name, modified()});
+            continue;
+        }
+        m_titles.append(file.name);
+        listed.insert(key);
+        takenIn.adopted.append(file.name);
+    }
+    for (const Version &version : std::as_const(versions))
+        takeInCopy(memoFolder, scan, version.title, version.name, version.written, takenIn);
+    return takenIn;
+}
+
+void MemoBook::takeInCopy(const FolderHandle &memoFolder, const MemoFolderScan &scan,
+                          const QString &title, const QString &name, const QDateTime &time,
+                          TakenIn &takenIn)
+{
+    const int at = indexOf(title);
+    const QString memo = at >= 0 ? m_titles.at(at) : title;
+    QByteArray bytes;
+    try {
+        bytes = MemoFolder::readMemoFile(memoFolder, name);
+    } catch (const PlatformError &) {
+        return; // gone or changed meanwhile: looked at again at the next list write
+    }
+    // The same as the memo, or as a version of it already listed: nothing new to keep.
+    QStringList known {memo};
+    const QString versionStart = memo + QStringLiteral(" (");
+    for (const QString &other : std::as_const(m_titles)) {
+        if (other.startsWith(versionStart, Qt::CaseInsensitive))
+            known.append(other);
+    }
+    for (const QString &other : std::as_const(known)) {
+        const QString otherName = scan.memoName(other);
+        if (otherName != name && FileSystem::fileHolds(memoFolder, otherName, bytes)) {
+            FileSystem::deleteFile(memoFolder, name);
+            ++takenIn.duplicatesRemoved;
+            return;
+        }
+    }
+    // Renamed only where nothing stands: never over a file someone put at the name first.
+    for (int attempt = 1;; ++attempt) {
+        const QString copy = versionTitle(memo, time, attempt);
+        if (indexOf(copy) >= 0)
+            continue;
+        try {
+            if (!FileSystem::renameNew(memoFolder, name, scan.memoName(copy)))
+                continue;
+        } catch (const PlatformError &) {
+            return; // a folder that takes no renames: the file stays as it is, unlisted
+        }
+        const int original = indexOf(memo);
+        m_titles.insert(original >= 0 ? original + 1 : m_titles.size(), copy);
+        takenIn.copies.append({memo, copy});
+        return;
+    }
 }
 
 // ---- Titles --------------------------------------------------------------------------------
@@ -167,32 +349,32 @@ std::optional<QString> MemoBook::keepOtherVersion(const QString &title, bool ove
     if (known && FileStamp::of(other) == m_open.stamp)
         return std::nullopt;
 
-    const QString copy = keepCopy(memoFolder, title, name, other);
-    // A memo this list lacks may be in the list file, where the other program put it.
+    // A memo this list lacks may be in the list file, where the other program put it; else
+    // its file is taken in as a memo of its own. Before the copy is made, which that write
+    // would take in as well.
     if (indexOf(title) < 0)
         writeList();
+    const QString copy = keepCopy(memoFolder, title, name, other);
     const int original = indexOf(title);
     m_titles.insert(original >= 0 ? original + 1 : m_titles.size(), copy);
     writeList();
     return copy;
 }
 
-// The title plus the time the other version was written, which no memo has yet; a title
-// can't hold a colon, so the time is written with dots. The name is predictable, so the copy
-// is made only where nothing stands yet: never through a name someone put there first.
+// The title plus the time the other version was written (versionTitle). The name is
+// predictable, so the copy is made only where nothing stands yet: never through a name
+// someone put there first.
 QString MemoBook::keepCopy(const FolderHandle &memoFolder, const QString &title,
                            const QString &name, const QByteArray &other)
 {
     QDateTime written = FileSystem::lastModified(memoFolder, name);
     if (!written.isValid())
         written = QDateTime::currentDateTime();
-    const QString mark = written.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
-    QString copy = title + QStringLiteral(" (") + mark + u')';
-    for (int n = 2;; ++n) {
+    for (int attempt = 1;; ++attempt) {
+        const QString copy = versionTitle(title, written, attempt);
         if (indexOf(copy) < 0
             && FileSystem::writeNewFile(memoFolder, MemoFolder::memoName(memoFolder, copy), other))
             return copy;
-        copy = title + QStringLiteral(" (") + mark + u' ' + QString::number(n) + u')';
     }
 }
 
@@ -212,6 +394,10 @@ MemoBook::Outcome MemoBook::deleteMemo(int index)
     const QString title = m_titles.value(index);
     removeAt(index);
     outcome.removed = title;
+    // Deleted since it was written: no longer a memo the next list write must list.
+    m_memosWritten.removeIf([&title](const QString &written) {
+        return written.compare(title, Qt::CaseInsensitive) == 0;
+    });
     // A title read from a list file made elsewhere may hold a path; it never deletes
     // anything outside the memo folder.
     if (canNameFile(title)) {
@@ -277,10 +463,14 @@ MemoBook::Outcome MemoBook::saveBeingLeft(const QString &title, const MemoSource
     if (outcome.refused != TitleProblem::None)
         return outcome;
     const bool existed = memoExists(title);
+    const bool listed = indexOf(title) >= 0;
     writeFrom(title, memo, false, outcome);
     if (!existed) {
         append(title);
         outcome.listed = title;
+    }
+    // A file the list lacked is listed too, as every memo written.
+    if (!existed || !listed) {
         writeList();
         outcome.listWritten = true;
     }

@@ -6,11 +6,16 @@
 #include "store/ListFileWriter.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <utility>
+
+class MemoFolderScan;
 
 class OpenMemoObserver;
 
@@ -62,6 +67,27 @@ public:
         QByteArray bytes;
     };
 
+    // What a look at the memo folder took into the memo list.
+    struct TakenIn
+    {
+        // Memo files no title opened, listed at the end, oldest first.
+        QStringList adopted;
+        // Another version of a memo, left by a synchronising service under a name of its own
+        // (or a file whose name differs from a listed memo's only in letter case): (the
+        // memo's title, the title the version now has, listed right after it).
+        QList<std::pair<QString, QString>> copies;
+        // Such versions that held what the memo or a version already listed holds: removed.
+        int duplicatesRemoved = 0;
+        // A service's copy of the list file was merged into the memo list, then removed.
+        bool listMerged = false;
+
+        bool isEmpty() const
+        {
+            return adopted.isEmpty() && copies.isEmpty() && duplicatesRemoved == 0 && !listMerged;
+        }
+        void add(const TakenIn &other);
+    };
+
     // The memos beside the program: the memo folder and the list file in programFolder.
     explicit MemoBook(const QString &programFolder = {});
 
@@ -85,8 +111,25 @@ public:
     int indexOf(const QString &title) const;
     void append(const QString &title);
     // Writes the memo list to the list file, with another program's changes merged in first;
-    // the titles become what was written.
+    // the titles become what was written. What the memo folder holds beyond the list is taken
+    // in first (takeInFolder); what that took in waits for takeUnreported().
     void writeList();
+
+    // ---- The memo folder is the set of memos
+    // Takes into the memo list what the memo folder holds and the list lacks. A synchronising
+    // service's copies of the list file (in the program folder) are merged in as one more
+    // version of the list, then removed. Its conflict copies of a memo, and a file whose name
+    // differs only in letter case from a listed memo's, become the memo's other version as
+    // keepOtherVersion keeps one: renamed to the memo's title and the time (the one the name
+    // gives, else the file's), listed right after the memo; one holding what the memo or a
+    // version listed for it holds is removed instead. Every other memo file no title opens is
+    // listed at the end, oldest first. Only regular files within the size limit count, never
+    // the temporaries of this program or of a service. The list file is written when
+    // anything was taken in. Shows nothing; throws PlatformError (what was taken in before
+    // stays in the memo list).
+    TakenIn takeInFolder();
+    // What the list writes took in since last asked, for the window to tell.
+    TakenIn takeUnreported() { return std::exchange(m_unreported, {}); }
 
     // ---- Titles
     // What stops a save under the title: none, an empty title, or a character no file name
@@ -127,8 +170,9 @@ public:
     // (overwriteConfirmed). An unreadable file is written over as always.
     std::optional<QString> keepOtherVersion(const QString &title, bool overwriteConfirmed);
     // Writes the memo bytes to the title's memo file; the editor's memo is then that file's.
-    // The title stays listed at the next list write, even when another program has taken it
-    // out of the list file since.
+    // The title is listed from the next list write on: one the list lacks is appended then
+    // (after another program's changes, so that a title it listed since keeps its place
+    // there), and it stays even when another program has taken it out of the list file.
     void writeMemo(const QString &title, const QByteArray &bytes);
     // The entry at index taken out of the list, its memo file deleted and the list file
     // written. A title that holds a path deletes nothing outside the memo folder.
@@ -168,6 +212,15 @@ private:
                    Outcome &outcome);
     // The memo folder, opened for one operation (StorageLocations::openMemoFolder).
     FolderHandle openMemoFolder() const;
+    // takeInFolder's changes to the memo list, without the list write; the names of the list
+    // file's copies merged in go to listCopies, to be removed once the list is written.
+    TakenIn takeIn(const FolderHandle &memoFolder, MemoFolderScan &scan, QStringList &listCopies);
+    // The list write alone, a title whose memo file the scan found kept by the merge.
+    void writeListFile(const MemoFolderScan &scan, const QStringList &listCopies);
+    // A conflict copy (the file of that name) of the memo of that title taken in.
+    void takeInCopy(const FolderHandle &memoFolder, const MemoFolderScan &scan,
+                    const QString &title, const QString &name, const QDateTime &time,
+                    TakenIn &takenIn);
     // Writes the other version, read from the file of that name, as a new memo file of a title
     // no memo has; returns the title.
     QString keepCopy(const FolderHandle &memoFolder, const QString &title, const QString &name,
@@ -181,4 +234,5 @@ private:
     OpenMemoObserver *m_observer = nullptr;
     // Titles whose memo files were written since the last list write.
     QStringList m_memosWritten;
+    TakenIn m_unreported;
 };

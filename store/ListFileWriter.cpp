@@ -7,6 +7,8 @@
 #include "store/ListMerge.h"
 #include "store/StorageLocations.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -59,27 +61,63 @@ ListFileWriter::ListFileWriter(const QString &path, ListFile::Content read)
 {
 }
 
-QStringList ListFileWriter::write(const QStringList &entries, const QStringList &written)
+FolderHandle ListFileWriter::openFolder() const
 {
-    // The list lies in the program folder, which others may write: the folder is opened once
-    // for the whole write, as the user's own, and the file named in it alone.
     const qsizetype slash = m_path.lastIndexOf(u'/');
-    const FolderHandle folder
-        = StorageLocations::openProgramFolder(slash < 0        ? QStringLiteral(".")
-                                                  : slash == 0 ? QStringLiteral("/")
-                                                               : m_path.left(slash));
-    const QString name = m_path.mid(slash + 1);
+    return StorageLocations::openProgramFolder(slash < 0        ? QStringLiteral(".")
+                                                   : slash == 0 ? QStringLiteral("/")
+                                                                : m_path.left(slash));
+}
 
-    QStringList merged = entries;
+QStringList
+ListFileWriter::merged(const QStringList &entries, const QStringList &written,
+                       const std::function<bool(const QString &title)> &hasMemoFile) const
+{
+    return merged(openFolder(), m_path.mid(m_path.lastIndexOf(u'/') + 1), entries, written,
+                  hasMemoFile);
+}
+
+QStringList
+ListFileWriter::merged(const FolderHandle &folder, const QString &name, const QStringList &entries,
+                       const QStringList &written,
+                       const std::function<bool(const QString &title)> &hasMemoFile) const
+{
     try {
         const bool asKnown = m_written
             ? FileSystem::fileHolds(folder, name, m_bytes)
             : m_readStamp.isFile() && FileStamp::ofFile(folder, name) == m_readStamp;
         if (!asKnown && FileSystem::fileExists(folder, name))
-            merged = ListMerge::merge(m_entries, ListFile::read(folder, name).entries, entries,
-                                      written);
+            return ListMerge::merge(m_entries, ListFile::read(folder, name).entries, entries,
+                                    written, hasMemoFile);
     } catch (const PlatformError &) {
         // Unreadable now: nothing to merge with, the file is written over as always.
+    }
+    return entries;
+}
+
+QStringList ListFileWriter::write(const QStringList &entries, const QStringList &written,
+                                  const std::function<bool(const QString &title)> &hasMemoFile)
+{
+    // The list lies in the program folder, which others may write: the folder is opened once
+    // for the whole write, as the user's own, and the file named in it alone.
+    const FolderHandle folder = openFolder();
+    const QString name = m_path.mid(m_path.lastIndexOf(u'/') + 1);
+
+    QStringList merged = this->merged(folder, name, entries, written, hasMemoFile);
+
+    // A memo written is listed: a title that neither the entries nor the other program's list
+    // hold is appended.
+    if (!written.isEmpty()) {
+        QSet<QString> listed;
+        listed.reserve(merged.size());
+        for (const QString &entry : std::as_const(merged))
+            listed.insert(entry.toCaseFolded());
+        for (const QString &title : written) {
+            if (!listed.contains(title.toCaseFolded())) {
+                merged.append(title);
+                listed.insert(title.toCaseFolded());
+            }
+        }
     }
 
     const UnchangedEnds ends = unchangedEnds(m_entries, merged);

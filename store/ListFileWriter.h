@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/FolderHandle.h"
 #include "platform/text/TextEncoding.h"
 #include "store/FileStamp.h"
 #include "store/ListFile.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The list file as this program last read or wrote it, and the writes of the memo list to
@@ -38,10 +40,24 @@ public:
     // is. Returns the entries written, which become the known ones. Throws PlatformError;
     // after a failed write everything known stays as it was.
     // written: titles whose memo files were written since the last list write; the merge
-    // keeps them (ListMerge::merge).
-    QStringList write(const QStringList &entries, const QStringList &written = {});
+    // keeps them (ListMerge::merge), and one that neither list holds is appended: a memo
+    // written is listed. hasMemoFile tells which titles' memo files still stand, which the
+    // merge keeps too.
+    QStringList write(const QStringList &entries, const QStringList &written = {},
+                      const std::function<bool(const QString &title)> &hasMemoFile = {});
+
+    // The entries with the changes another program made to the file since merged in, as the
+    // next write would write them; the entries themselves when the file is as known. Writes
+    // nothing.
+    QStringList merged(const QStringList &entries, const QStringList &written = {},
+                       const std::function<bool(const QString &title)> &hasMemoFile = {}) const;
 
 private:
+    // The program folder the list lies in, opened as the user's own.
+    FolderHandle openFolder() const;
+    QStringList merged(const FolderHandle &folder, const QString &name, const QStringList &entries,
+                       const QStringList &written,
+                       const std::function<bool(const QString &title)> &hasMemoFile) const;
     // The bytes for the entries, and where each line ends in them; head entries at the start
     // and tail ones at the end are still the known ones.
     ListFile::Serialized serialize(const QStringList &entries, qsizetype head,

@@ -19,7 +19,8 @@ QSet<QString> lookupKeys(const QStringList &titles)
 } // namespace
 
 QStringList merge(const QStringList &base, const QStringList &theirs, const QStringList &ours,
-                  const QStringList &written)
+                  const QStringList &written,
+                  const std::function<bool(const QString &title)> &hasMemoFile)
 {
     const QSet<QString> inBase = lookupKeys(base);
     const QSet<QString> inTheirs = lookupKeys(theirs);
@@ -31,8 +32,10 @@ QStringList merge(const QStringList &base, const QStringList &theirs, const QStr
     for (const QString &title : ours) {
         const QString key = title.toCaseFolded();
         if (inBase.contains(key) && !inTheirs.contains(key)
-            && (!writtenHere.contains(key) || inMerged.contains(key)))
-            continue; // removed there, and not written here since (or kept already)
+            && (inMerged.contains(key)
+                || (!writtenHere.contains(key) && !(hasMemoFile && hasMemoFile(title)))))
+            continue; // removed there, and neither written here since nor still a file
+                      // (or kept already)
         merged.append(title);
         inMerged.insert(key);
     }

@@ -156,6 +156,12 @@ inline QString notAFileName(const QString &title)
     return QStringLiteral("「") + title + QStringLiteral("」はファイル名に使用できません");
 }
 // A memo file that was written elsewhere since the editor read it: that version is kept.
+// Memo files the list did not name, listed at its end: said once, on a line of the window,
+// short enough for the line.
+inline QString foundUnlistedMemos(int count)
+{
+    return QStringLiteral("一覧にないメモ ") + QString::number(count) + QStringLiteral(" 件を追加");
+}
 inline QString keptOtherVersion(const QString &title, const QString &copy)
 {
     return QStringLiteral("「") + title

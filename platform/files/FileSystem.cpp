@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -514,6 +515,43 @@ QDateTime lastModified(const FolderHandle &folder, const QString &name)
         return {};
     return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000
                                           + status.st_mtim.tv_nsec / 1000000);
+}
+
+std::optional<FileStatus> statusOf(const FolderHandle &folder, const QString &name)
+{
+    const Place place = placeIn(folder, name);
+    struct stat status;
+    if (place.folder < 0
+        || ::fstatat(place.folder, place.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return FileStatus {S_ISREG(status.st_mode), qint64(status.st_size),
+                       qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000};
+}
+
+bool renameNew(const FolderHandle &folder, const QString &from, const QString &to)
+{
+    const Place source = placeIn(folder, from);
+    const Place target = placeIn(folder, to);
+    if (source.folder < 0 || target.folder < 0)
+        throwCreationError(target.path,
+                           source.folder < 0 ? source.folderError : target.folderError);
+    if (::renameat2(source.folder, source.name.constData(), target.folder, target.name.constData(),
+                    RENAME_NOREPLACE)
+        == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        throwCreationError(target.path, errno);
+    // A file system without the flag: a link fails where anything stands, as the rename would.
+    if (::linkat(source.folder, source.name.constData(), target.folder, target.name.constData(), 0)
+        != 0) {
+        if (errno == EEXIST)
+            return false;
+        throwCreationError(target.path, errno);
+    }
+    ::unlinkat(source.folder, source.name.constData(), 0);
+    return true;
 }
 
 bool fileExists(const QString &path, Links links)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class FolderHandle;
 
@@ -98,6 +99,22 @@ struct FolderEntry
 // The folder's entries but "." and "..", in the order the system lists them; none when it
 // can't be listed.
 QList<FolderEntry> folderEntries(const FolderHandle &folder);
+// What stands at a name, without following a link there.
+struct FileStatus
+{
+    // A regular file: no link, folder, device, fifo or socket.
+    bool isRegular = false;
+    qint64 size = 0;
+    // When it was last written, in milliseconds since the epoch.
+    qint64 modifiedMs = 0;
+};
+// Nothing when nothing stands at the name (or the folder is not open).
+std::optional<FileStatus> statusOf(const FolderHandle &folder, const QString &name);
+// Gives the file the new name only when nothing stands there yet (not even a dangling link):
+// false, and nothing changed, when something does. Where the file system can't rename that
+// way, the file is linked under the new name and then unlinked from the old one. Throws the
+// file-creation error of the new name when the rename fails otherwise.
+bool renameNew(const FolderHandle &folder, const QString &from, const QString &to);
 // When the entry of that name was last written (a link's own time, not its target's); invalid
 // when there is none.
 QDateTime lastModified(const FolderHandle &folder, const QString &name);

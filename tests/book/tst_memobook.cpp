@@ -386,8 +386,8 @@ void TestMemoBook::copyEntryPlace_data()
         << true << QByteArray("a\r\nb\r\nc\r\n") << QStringList {u"a"_s, u"b"_s, u"c"_s, u"C"_s};
     QTest::newRow("listed only there: the merge brings it first, the copy follows it")
         << false << QByteArray("a\r\nc\r\nb\r\n") << QStringList {u"a"_s, u"b"_s, u"c"_s, u"C"_s};
-    QTest::newRow("listed nowhere: at the end")
-        << false << QByteArray("a\r\nb\r\n") << QStringList {u"a"_s, u"b"_s, u"C"_s};
+    QTest::newRow("listed nowhere: its file taken in at the end, the copy follows it")
+        << false << QByteArray("a\r\nb\r\n") << QStringList {u"a"_s, u"b"_s, u"c"_s, u"C"_s};
 }
 
 void TestMemoBook::copyEntryPlace()
@@ -418,7 +418,7 @@ void TestMemoBook::writtenMemoStaysListed()
 {
     // Another program takes a out of the list file after this one wrote a's memo: the user's
     // save is the newer intent, so a stays listed, once, in its place. A memo not written since
-    // goes as the other program said.
+    // goes as the other program said once its file is gone too.
     Started s;
     s.open(u"a"_s);
     s.book.writeMemo(u"a"_s, "saved a");
@@ -429,6 +429,7 @@ void TestMemoBook::writtenMemoStaysListed()
     QCOMPARE(s.book.openMemo().stamp, FileStamp::of("saved a"));
 
     s.folder.write(u"list"_s, "b\r\n");
+    QVERIFY(QFile::remove(s.folder.memoFile(u"a"_s)));
     s.book.writeList();
     QCOMPARE(s.book.titles(), QStringList {u"b"_s});
 }
@@ -741,22 +742,25 @@ void TestMemoBook::wholeCommands_data()
         << u"written: c; kept: ; listed: ; removed: ; list written: no; refused: 0; "
            "heard: bytes taken, saved c as edited; titles: a|b; failure: "_s
         << abc << listAB;
+    // The list write that lists the copy takes in the file it stands beside, so the memo
+    // written there is listed too.
     QTest::newRow("before a new memo, over a file another program made: kept, listed")
         << Command::SaveBeforeNew << u"c"_s << u"their c"_s
         << u"written: c; kept: <copy>; listed: ; removed: ; list written: yes; refused: 0; "
-           "heard: kept <copy> listed 2, bytes taken, saved c as edited; "
-           "titles: a|b|<copy>; failure: "_s
+           "heard: kept <copy> listed 3, bytes taken, saved c as edited; "
+           "titles: a|b|c|<copy>; failure: "_s
         << abc + QStringList {u"memo/c <copy>=their c"_s} << QByteArray();
     QTest::newRow("delete b: its file and entry gone, the list file written")
         << Command::Delete << u"1"_s << QString()
         << u"written: ; kept: ; listed: ; removed: b; list written: yes; refused: 0; heard: ; "
            "titles: a; failure: "_s
         << QStringList {u"memo/a=body of a"_s} << QByteArray("a\r\n");
-    QTest::newRow("delete b, read-only memo folder: unlisted, the file stays, said nowhere")
+    // The file that stays is still a memo: the list write takes it in again.
+    QTest::newRow("delete b, read-only memo folder: the file stays, and so does its entry")
         << Command::Delete << u"1"_s << u"read-only memo folder"_s
         << u"written: ; kept: ; listed: ; removed: b; list written: yes; refused: 0; heard: ; "
-           "titles: a; failure: "_s
-        << ab << QByteArray("a\r\n");
+           "titles: a|b; failure: "_s
+        << ab << QByteArray("a\r\nb\r\n");
     QTest::newRow("delete b, read-only list file: its file gone, the list file as it was")
         << Command::Delete << u"1"_s << u"read-only list file"_s
         << u"written: ; kept: ; listed: ; removed: ; list written: no; refused: 0; heard: ; "

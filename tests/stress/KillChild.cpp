@@ -12,11 +12,13 @@
 #include "ui/search/Unit7.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -53,11 +55,23 @@ void KillChild::run()
                            + u" は開けません。 指定されたファイルが見つかりません。 "_s);
     }
 
-    // An editor that read no memo file holds a new memo.
-    m_editorNew = listed.isEmpty() || !hasMemoFile(listed.constFirst());
+    // Memo files the list does not name (a kill after a memo's write, before the list's) are
+    // listed at the start, and the list file written.
+    const QStringList started = withUnlistedFiles(listed, {});
+    if (started != listed) {
+        m_journal.begin(
+            u"start-up"_s,
+            {change(u"prog/list"_s,
+                    ListFile::serialize(started, ListFile::read(m_root + u"/prog/list"_s).encoding)
+                        .bytes)});
+    }
     TForm6 main(dialogs, m_root + u"/prog/pennroy"_s);
     Form6 = &main;
     m_main = &main;
+    if (started != listed)
+        m_journal.end();
+    // An editor that read no memo file holds a new memo.
+    m_editorNew = started.isEmpty() || !hasMemoFile(started.constFirst());
     TForm7 search(dialogs);
     Form7 = &search;
     main.show();
@@ -98,12 +112,41 @@ WriteJournal::Change KillChild::memoChange(const QString &title, const QByteArra
     return change(memoFile(title), after);
 }
 
-// The list file as it must read once the command has written it: these entries, in the
-// encoding the list remembers.
-WriteJournal::Change KillChild::listChange(const QStringList &entries) const
+// The list file as it must read once the command has written it: these entries and the memo
+// files the list takes in, in the encoding the list remembers.
+WriteJournal::Change KillChild::listChange(const QStringList &entries, const QString &written,
+                                           const QString &deleted) const
 {
     return change(u"prog/list"_s,
-                  ListFile::serialize(entries, m_main->book().listFile().encoding()).bytes);
+                  ListFile::serialize(withUnlistedFiles(entries, written, deleted),
+                                      m_main->book().listFile().encoding())
+                      .bytes);
+}
+
+QStringList KillChild::withUnlistedFiles(const QStringList &entries, const QString &written,
+                                         const QString &deleted) const
+{
+    struct Found
+    {
+        QString title;
+        qint64 modified;
+    };
+    QList<Found> found;
+    for (const QString &title : titlePool) {
+        if (title != written && title != deleted && !entries.contains(title) && hasMemoFile(title))
+            found.append(
+                {title,
+                 QFileInfo(m_root + u'/' + memoFile(title)).lastModified().toMSecsSinceEpoch()});
+    }
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.title < b.title;
+    });
+    QStringList list = entries;
+    for (const Found &file : found)
+        list.append(file.title);
+    if (!written.isEmpty() && !list.contains(written))
+        list.append(written);
+    return list;
 }
 
 QString KillChild::randomBody()
@@ -231,10 +274,10 @@ bool KillChild::overwrite()
         entries << title;
     m_dialogs->expect(Kind::Question, u"上書きします。よろしいですか？"_s, DialogButton::Yes);
     m_dialogs->expect(Kind::Information, u"上書き保存しました"_s);
-    runCommand(
-        u"overwrite"_s,
-        {memoChange(title, RtfWriter::write(m_main->RichEdit1->document())), listChange(entries)},
-        [this] { m_main->Button7->click(); });
+    runCommand(u"overwrite"_s,
+               {memoChange(title, RtfWriter::write(m_main->RichEdit1->document())),
+                listChange(entries, title)},
+               [this] { m_main->Button7->click(); });
     m_editorNew = false;
     return true;
 }
@@ -252,8 +295,11 @@ bool KillChild::switchWithSave()
     typeBody();
     QList<WriteJournal::Change> changes
         = {memoChange(title, RtfWriter::write(m_main->RichEdit1->document()))};
+    // A memo file the list lacked is listed by the list write too.
     if (!hasFile)
-        changes.append(listChange(m_main->ListBox1->entries() << title));
+        changes.append(listChange(m_main->ListBox1->entries() << title, title));
+    else if (!m_main->ListBox1->entries().contains(title))
+        changes.append(listChange(m_main->ListBox1->entries(), title));
     m_dialogs->expect(Kind::Question, u"メモが変更されています。保存しますか？"_s,
                       DialogButton::Yes);
 
@@ -299,7 +345,7 @@ bool KillChild::deleteMemo()
     entries.removeAt(selected);
     m_dialogs->expect(Kind::Question, u"\""_s + title + u"\"を削除します。よろしいですか？"_s,
                       DialogButton::Yes);
-    runCommand(u"delete"_s, {memoChange(title, QByteArray()), listChange(entries)},
+    runCommand(u"delete"_s, {memoChange(title, QByteArray()), listChange(entries, {}, title)},
                [this] { m_main->Button4->click(); });
     m_editorNew = true;
     return true;
@@ -325,7 +371,7 @@ bool KillChild::exportMemo()
     if (remove) {
         QStringList entries = list->entries();
         entries.removeAt(selected);
-        changes << memoChange(title, QByteArray()) << listChange(entries);
+        changes << memoChange(title, QByteArray()) << listChange(entries, {}, title);
     }
 
     m_dialogs->expectSave(m_root + u'/' + exportFile);
@@ -353,9 +399,10 @@ bool KillChild::moveEntry()
     list->setItemIndex(from);
     QStringList entries = list->entries();
     entries.move(from, to);
+    const QStringList listed = withUnlistedFiles(entries, {});
     runCommand(up ? u"move up"_s : u"move down"_s, {listChange(entries)},
                [this, up] { (up ? m_main->N31 : m_main->N32)->trigger(); });
-    if (list->entries() != entries)
+    if (list->entries() != listed)
         fail(u"move: the entry did not move"_s);
     return true;
 }

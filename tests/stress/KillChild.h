@@ -45,7 +45,13 @@ private:
 
     QString memoFile(const QString &title) const;
     WriteJournal::Change memoChange(const QString &title, const QByteArray &after) const;
-    WriteJournal::Change listChange(const QStringList &entries) const;
+    // The list file once a command wrote these entries (written: the memo the command writes,
+    // deleted: the one it deletes): the memo files no entry names listed after them, oldest
+    // first, then the memo written when no entry names it.
+    WriteJournal::Change listChange(const QStringList &entries, const QString &written = {},
+                                    const QString &deleted = {}) const;
+    QStringList withUnlistedFiles(const QStringList &entries, const QString &written,
+                                  const QString &deleted = {}) const;
     WriteJournal::Change change(const QString &file, const QByteArray &after) const;
     QString randomBody();
     void typeBody();

@@ -73,22 +73,44 @@ StartUpReader::ListRead StartUpReader::readList(const QString &programDirectory,
         if (!std::exchange(named, true))
             firstTitle.set_value(title);
     };
+    // A title naming no memo file is read when asked for.
+    const auto nameIfFile = [&](const QString &title) {
+        if (FileSystem::directoryExists(memoFolder) && MemoTitle::canNameFile(title))
+            nameMemo(title);
+    };
     const FolderHandle programFolder = StorageLocations::openProgramFolder(programDirectory);
+    bool readable = true;
     if (FileSystem::fileExists(programFolder, QStringLiteral("list"))) {
         // A failure is left to the read when asked for: this may run before the application
         // has set the user's language, which the failure's message is in.
         try {
-            read.list
-                = ListFile::read(programFolder, QStringLiteral("list"), [&](const QString &first) {
-                      // A title naming no memo file is read when asked for.
-                      if (FileSystem::directoryExists(memoFolder) && MemoTitle::canNameFile(first))
-                          nameMemo(first);
-                  });
+            read.list = ListFile::read(programFolder, QStringLiteral("list"), nameIfFile);
         } catch (const PlatformError &) {
+            readable = false;
         }
+    }
+    if (readable) {
+        // The list as read stays for list(); the book gets a copy, which shares its titles.
+        read.book = beginBook(programDirectory, read.list, read.takenIn);
+        // No list named a memo: the first memo taken in, if any.
+        if (!read.book->titles().isEmpty())
+            nameIfFile(read.book->titles().constFirst());
     }
     nameMemo(QString());
     return read;
+}
+
+MemoBook StartUpReader::beginBook(const QString &programDirectory,
+                                  std::optional<ListFile::Content> list, MemoBook::TakenIn &takenIn)
+{
+    MemoBook book(programDirectory);
+    if (list)
+        book.takeListFile(std::move(*list));
+    try {
+        takenIn = book.takeInFolder();
+    } catch (const PlatformError &) {
+    }
+    return book;
 }
 
 StartUpReader::MemoRead StartUpReader::readMemo(const QString &programDirectory,
@@ -139,6 +161,23 @@ ListFile::Content StartUpReader::list(const QString &programDirectory)
     }
     return ListFile::read(StorageLocations::openProgramFolder(programDirectory),
                           QStringLiteral("list"));
+}
+
+MemoBook StartUpReader::book(const QString &programDirectory, MemoBook::TakenIn &takenIn)
+{
+    ListRead &ahead = listRead();
+    if (!ahead.programDirectory.isNull() && ahead.programDirectory == programDirectory
+        && ahead.book) {
+        ahead.programDirectory.clear();
+        ahead.list.reset();
+        takenIn = std::exchange(ahead.takenIn, {});
+        return *std::exchange(ahead.book, std::nullopt);
+    }
+    std::optional<ListFile::Content> read;
+    if (FileSystem::fileExists(StorageLocations::openProgramFolder(programDirectory),
+                               QStringLiteral("list")))
+        read = list(programDirectory);
+    return beginBook(programDirectory, std::move(read), takenIn);
 }
 
 MemoDocument StartUpReader::memo(const QString &programDirectory, const QString &title,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/MemoBook.h"
 #include "platform/richedit/MemoDocument.h"
 #include "store/FileStamp.h"
 #include "store/ListFile.h"
@@ -30,6 +31,13 @@ public:
 
     // As ListFile::read of the program folder's list file. Throws PlatformError.
     ListFile::Content list(const QString &programDirectory);
+    // The program folder's memo book as the start-up load begins it: the list file read, when
+    // one stands (a failure to read it thrown as list() throws it), and the memo folder's
+    // files taken in (MemoBook::takeInFolder), which on a folder of many files is the long
+    // part and is done beside the window's building. What that took in goes to takenIn. A
+    // failure of the look at the folder is not reported here: what it took in before stays
+    // in the book, whose next list write tells its own failure.
+    MemoBook book(const QString &programDirectory, MemoBook::TakenIn &takenIn);
     // As MemoDocument::read of the bytes of the title's memo file (MemoFolder::readMemo in
     // the program folder's memo folder); the document belongs to the calling thread. stamp
     // and bytes, when given, receive the stamp of the bytes read and the bytes. Throws
@@ -47,6 +55,9 @@ private:
     {
         QString programDirectory;
         std::optional<ListFile::Content> list;
+        // The book begun from the list (or from no list file) with the folder taken in.
+        std::optional<MemoBook> book;
+        MemoBook::TakenIn takenIn;
     };
     struct MemoRead
     {
@@ -59,6 +70,10 @@ private:
     };
 
     static ListRead readList(const QString &programDirectory, std::promise<QString> &firstTitle);
+    // The book of the program folder: the list as read (none when no list file stood), then
+    // the memo folder taken in.
+    static MemoBook beginBook(const QString &programDirectory,
+                              std::optional<ListFile::Content> list, MemoBook::TakenIn &takenIn);
     static MemoRead readMemo(const QString &programDirectory, const QString &title, QThread *owner);
     void releaseMemoThread(bool applicationStarted);
     ListRead &listRead();

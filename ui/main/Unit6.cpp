@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -156,6 +157,9 @@ void TForm6::createControls()
     DraftStatus = new QLabel(client);
     place(DraftStatus, 534, 432, 188, 21);
     DraftStatus->hide();
+    // Memos the list did not name, found in the memo folder: said where the drafts' line is,
+    // and to a screen reader as it appears.
+    FolderNotice = notice(QString(), 432);
 
     // The Tab key visits the controls in this order.
     const QList<QWidget *> focusOrder = {RichEdit1, ListBox1, Button1, Edit1,   Button2, Button3,
@@ -290,23 +294,39 @@ void TForm6::showTitles()
 {
     const QStringList &titles = m_book.titles();
     const QStringList shown = ListBox1->entries();
-    if (titles == shown)
-        return;
     // One entry more or less at the end (a memo listed, an entry taken out again): the rest of
     // the list, its selection and current entry stay as they are.
     if (titles.size() == shown.size() + 1 && titles.first(shown.size()) == shown) {
         ListBox1->add(titles.last());
-        return;
-    }
-    if (shown.size() == titles.size() + 1 && shown.first(titles.size()) == titles) {
+    } else if (shown.size() == titles.size() + 1 && shown.first(titles.size()) == titles) {
         ListBox1->removeAt(ListBox1->count() - 1);
-        return;
+    } else if (titles != shown) {
+        const bool selected = ListBox1->itemIndex() >= 0;
+        const QString title = ListBox1->selectedEntry();
+        ListBox1->setEntries(titles);
+        if (selected)
+            ListBox1->setItemIndex(int(titles.indexOf(title)));
     }
-    const bool selected = ListBox1->itemIndex() >= 0;
-    const QString title = ListBox1->selectedEntry();
-    ListBox1->setEntries(titles);
-    if (selected)
-        ListBox1->setItemIndex(int(titles.indexOf(title)));
+    showTakenIn(m_book.takeUnreported());
+}
+
+void TForm6::showTakenIn(const MemoBook::TakenIn &takenIn)
+{
+    if (!takenIn.adopted.isEmpty() && !DraftsNotice->isVisible()) {
+        const QString text = UiTexts::foundUnlistedMemos(int(takenIn.adopted.size()));
+        DraftStatus->hide();
+        FolderNotice->setText(text);
+        FolderNotice->setAccessibleName(text);
+        FolderNotice->hide();
+        FolderNotice->show();
+    }
+    // Nobody to answer a box (the session's end): the versions stay listed, unannounced.
+    if (!takenIn.copies.isEmpty() && !m_nobodyToAsk) {
+        QStringList lines;
+        for (const auto &[title, copy] : takenIn.copies)
+            lines.append(UiTexts::keptOtherVersion(title, copy));
+        m_dialogs.showMessage(lines.join(u'\n'));
+    }
 }
 
 void TForm6::loadMemo(const QString &title)
@@ -456,12 +476,17 @@ void TForm6::FormCreate()
     listdir = StorageLocations::programDirectory(filename);
     dir = StorageLocations::memoFolder(listdir);
     m_book = MemoBook(listdir);
-    startDrafts();
     m_book.makeMemoFolder();
-    if (!m_book.hasListFile())
-        return;
-    m_book.takeListFile(m_startUpReader->list(listdir));
+    MemoBook::TakenIn takenIn;
+    {
+        // A memo folder of many files takes a while to look through.
+        BusyScope busy;
+        m_book = m_startUpReader->book(listdir, takenIn);
+    }
+    // The drafts follow the book the start-up read.
+    startDrafts();
     ListBox1->setEntries(m_book.titles());
+    showTakenIn(takenIn);
 
     ListBox1->setItemIndex(0);
     if (ListBox1->itemIndex() >= 0) {
@@ -756,7 +781,7 @@ void TForm6::showEvent(QShowEvent *event)
         // A notice shown while the window was built appeared before a screen reader knew the
         // window: shown anew once the window is up, it is announced then.
         QTimer::singleShot(noticeAnnounceDelayMs, this, [this] {
-            for (QLabel *notice : {GuardNotice, DraftsNotice}) {
+            for (QLabel *notice : {GuardNotice, DraftsNotice, FolderNotice}) {
                 if (!notice->isVisible())
                     continue;
                 notice->hide();
@@ -794,6 +819,7 @@ void TForm6::showDraftStatus(const QString &text)
 {
     if (DraftsNotice->isVisible())
         return;
+    FolderNotice->hide();
     DraftStatus->setText(text);
     DraftStatus->setAccessibleName(text);
     DraftStatus->show();
@@ -912,6 +938,7 @@ bool TForm6::FormSessionEnd(const std::function<bool()> &mayAsk)
             // Without a title they can't be, and no box could say why a write failed.
             const QString title = Edit1->text();
             if (MemoBook::canNameFile(title)) {
+                const QScopedValueRollback noBoxes(m_nobodyToAsk, true);
                 try {
                     saveBeingLeft(title, LeftMemo::ListedIfNew);
                 } catch (const PlatformError &) {

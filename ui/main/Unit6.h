@@ -174,6 +174,9 @@ public:
     QLabel *DraftsNotice = nullptr;
     // Says, where the notice would stand, that the editor holds a restored or reopened draft.
     QLabel *DraftStatus = nullptr;
+    // Says how many memos the memo folder held that the list did not name, once they are
+    // listed; hidden before, and where a draft's line then takes its place.
+    QLabel *FolderNotice = nullptr;
     // Says that a second start for this folder would run beside this one; hidden until
     // showUnguarded().
     QLabel *GuardNotice = nullptr;
@@ -265,8 +268,12 @@ private:
     // The file an export writes for the name the user chose.
     static QString fileChosen(const QString &chosen);
     // The memo list shows the book's titles: an entry appended or taken off the end as such,
-    // else the whole list anew, the selection staying on its title while that is listed.
+    // else the whole list anew, the selection staying on its title while that is listed. What
+    // the book took in from the memo folder since is told (showTakenIn).
     void showTitles();
+    // Tells what the book took in from the memo folder: a count of memos found unlisted in
+    // FolderNotice, the other versions of memos kept in one box.
+    void showTakenIn(const MemoBook::TakenIn &takenIn);
     void moveEntry(int from, int to);
 
     Dialogs &m_dialogs;
@@ -277,6 +284,8 @@ private:
     QString dir;
     // A way out has asked its questions and goes on; the close that follows asks nothing.
     bool m_leaving = false;
+    // The session ends and nobody may be asked: no box is shown.
+    bool m_nobodyToAsk = false;
     // The editor's document and its revision when the session's end settled the memo.
     QPointer<QTextDocument> m_settledDocument;
     int m_settledRevision = -1;

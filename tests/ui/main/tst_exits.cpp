@@ -138,6 +138,7 @@ private slots:
     void sessionEnd_data();
     void sessionEnd();
     void sessionEndThatDoesNotComeLeavesLaterEditsAsked();
+    void sessionEndShowsNoVersionBox();
 };
 
 void TestExits::waysOut_data()
@@ -326,6 +327,20 @@ void TestExits::sessionEnd()
     // The session then closes the window, and nothing more is asked.
     QVERIFY(form->close());
     QVERIFY(program.windows.dialogs.verify());
+}
+
+void TestExits::sessionEndShowsNoVersionBox()
+{
+    // A service's version of memo b arrived; the session ends with nobody to ask, and the
+    // save's list write takes the version in: listed, but no box waits for an answer.
+    Started program(false, QString(), u"new"_s, true);
+    program.folder.write(u"memo/b.sync-conflict-20261218-020119-ABCDEF1"_s, "their b");
+
+    QVERIFY(program.form()->FormSessionEnd([] { return false; }));
+
+    QVERIFY(program.windows.dialogs.shown().isEmpty());
+    QCOMPARE(ListFile::read(program.folder.listFile()).entries,
+             (QStringList {u"a"_s, u"b"_s, u"b (2026-12-18 02.01.19)"_s, u"c"_s, u"new"_s}));
 }
 
 void TestExits::sessionEndThatDoesNotComeLeavesLaterEditsAsked()

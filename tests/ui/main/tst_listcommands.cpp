@@ -554,7 +554,7 @@ void TestListCommands::readOnlyListFile_data()
         << false << QList {warning(askDelete(u"b"_s), Yes), refused};
     QTest::newRow("export, removed: entry and memo file gone, window kept, rich text again")
         << true
-        << QList {saveDialog(u"a.txt"_s, u"<memo>/out.txt"_s), info(exported()),
+        << QList {saveDialog(u"a.txt"_s, u"<root>/out.txt"_s), info(exported()),
                   warning(askRemove(), Yes), refused};
 }
 
@@ -591,7 +591,7 @@ void TestListCommands::readOnlyListFile()
     QMap<QString, QByteArray> after = snapshot(folder.path());
     QVERIFY(before.remove(u"/memo/b"_s));
     if (viaExport)
-        QCOMPARE(after.take(u"/memo/out.txt"_s), QByteArray("body of a"));
+        QCOMPARE(after.take(u"/out.txt"_s), QByteArray("body of a"));
     const QString problems = fileProblems(before, after, QString(), QString(), unchangedList());
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }

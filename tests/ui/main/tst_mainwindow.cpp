@@ -391,8 +391,9 @@ void TestMainWindow::controlsStayWhenResized()
         = w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     // The nine buttons, the label, the title field, the editor, the list, the hidden notices
     // that drafts aren't kept and that a second start would run beside this one, and the
-    // hidden status of a restored draft in the drafts notice's place.
-    QCOMPARE(controls.size(), 16);
+    // hidden status of a restored draft and the hidden count of memos found unlisted, both in
+    // the drafts notice's place.
+    QCOMPARE(controls.size(), 17);
     for (QWidget *control : controls)
         before.append(control->geometry());
 
@@ -424,9 +425,9 @@ void TestMainWindow::notices()
                  qPrintable(notice->text()));
         for (QWidget *control :
              w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            // The status of a restored draft takes the drafts notice's place: the two are never
-            // shown together.
-            if (control != notice && control != w->DraftStatus)
+            // The status of a restored draft and the count of memos found unlisted take the
+            // drafts notice's place: none of them is shown with another.
+            if (control != notice && control != w->DraftStatus && control != w->FolderNotice)
                 QVERIFY2(!control->geometry().intersects(notice->geometry()),
                          qPrintable(control->objectName() + u' ' + notice->text()));
         }

@@ -15,7 +15,9 @@ struct Faults
 {
     QString folderAt; // a folder stands where this title's memo file goes
     QString missing; // this listed title has no memo file
-    QString unlisted; // a memo file whose title the list lacks
+    // a memo file whose title the list lacks, put there once the window is up (as a
+    // synchronising service brings one: a file there at the start is listed then)
+    QString unlisted;
 };
 
 void arrange(const ProgramFolder &folder, const Faults &faults)
@@ -23,8 +25,6 @@ void arrange(const ProgramFolder &folder, const Faults &faults)
     putMemos(folder, abc);
     if (!faults.missing.isEmpty())
         QFile::remove(folder.memoFile(faults.missing));
-    if (!faults.unlisted.isEmpty())
-        folder.write(u"memo/"_s + faults.unlisted, "body of " + faults.unlisted.toLatin1());
     if (!faults.folderAt.isEmpty())
         putFolderAt(folder, faults.folderAt);
 }
@@ -72,6 +72,8 @@ void TestSaveCommands::check(Command command, const Faults &faults, const QStrin
     windows.start();
     TForm6 *form = windows.main();
     QCOMPARE(stateOf(form), (WindowState {{u"a"_s, u"b"_s, u"c"_s}, 0, u"a"_s, u"body of a"_s}));
+    if (!faults.unlisted.isEmpty())
+        folder.write(u"memo/"_s + faults.unlisted, "body of " + faults.unlisted.toLatin1());
 
     form->ListBox1->setItemIndex(selectRow);
     form->Edit1->setText(resolve(title, folder));
@@ -280,10 +282,10 @@ void TestSaveCommands::saveMemo_data()
         << u"b"_s << 0 << none << false
         << QList {info(savingAs(u"b"_s)), warning(askOverwriteTitle(), No)} << state(abc, 0, u"b"_s)
         << QString() << unchangedList();
-    QTest::newRow("memo file the list lacks, Yes: replaced, nothing selected, not added")
+    QTest::newRow("memo file the list lacks, Yes: replaced and listed, nothing selected")
         << u"x"_s << 0 << Faults {{}, {}, u"x"_s} << false
         << QList {info(savingAs(u"x"_s)), warning(askOverwriteTitle(), Yes)}
-        << state(abc, -1, u"x"_s) << u"x"_s << abc;
+        << state(abc + QStringList {u"x"_s}, -1, u"x"_s) << u"x"_s << (abc + QStringList {u"x"_s});
     QTest::newRow("listed title without a file: a second entry, the first one selected")
         << u"b"_s << 0 << Faults {{}, u"b"_s, {}} << false << QList {info(savingAs(u"b"_s))}
         << state(abc + QStringList {u"b"_s}, 1, u"b"_s) << u"b"_s << (abc + QStringList {u"b"_s});
@@ -349,9 +351,9 @@ void TestSaveCommands::overwriteMemo_data()
     QTest::newRow("listed title: selected and replaced without another question")
         << u"c"_s << 0 << none << false << QList {yes, info(overwritten())} << state(abc, 2, u"c"_s)
         << u"c"_s << abc;
-    QTest::newRow("memo file the list lacks: replaced, nothing selected")
+    QTest::newRow("memo file the list lacks: replaced and listed, nothing selected")
         << u"x"_s << 0 << Faults {{}, {}, u"x"_s} << false << QList {yes, info(overwritten())}
-        << state(abc, -1, u"x"_s) << u"x"_s << abc;
+        << state(abc + QStringList {u"x"_s}, -1, u"x"_s) << u"x"_s << (abc + QStringList {u"x"_s});
     QTest::newRow("empty title: only the box")
         << QString() << 0 << none << false << QList {yes, info(noTitle())}
         << state(abc, 0, QString()) << QString() << unchangedList();

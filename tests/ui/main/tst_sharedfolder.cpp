@@ -32,6 +32,11 @@ void writeElsewhere(const ProgramFolder &folder, const QStringList &titles, Text
         if (!folder.exists(u"memo/"_s + title))
             folder.write(u"memo/"_s + title, "written elsewhere: " + title.toUtf8());
     }
+    // A memo deleted there leaves with its file: a file still here is a memo of ours.
+    for (const QString &name : folder.memoFiles()) {
+        if (!titles.contains(name))
+            QFile::remove(folder.memoFile(name));
+    }
     folder.write(u"list"_s, listIn(titles, encoding));
 }
 

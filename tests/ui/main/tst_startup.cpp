@@ -1,11 +1,15 @@
 #include "platform/richedit/RichEdit.h"
 #include "platform/widgets/ListBox.h"
+#include "store/ListFile.h"
 #include "tests/platform/files/AsNobody.h"
 #include "tests/support/EditorSizes.h"
 #include "tests/support/ProgramWindows.h"
+#include "ui/UiTexts.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -75,6 +79,7 @@ private slots:
     void unreadableListFile();
     void memoFolderFromWindows_data();
     void memoFolderFromWindows();
+    void memoFolderTakenIn();
 };
 
 void TestStartup::startStates_data()
@@ -92,13 +97,13 @@ void TestStartup::startStates_data()
     QTest::newRow("one title") << Files {{u"list"_s, "alpha\r\n"}, {u"memo/alpha"_s, alpha}}
                                << QStringList {} << QString()
                                << state({u"alpha"_s}, 0, u"alpha"_s, u"one\r\ntwo"_s);
-    QTest::newRow("three titles, the first one shown; a memo not listed stays out")
+    QTest::newRow("three titles, the first one shown; a memo not listed taken in at the end")
         << Files {{u"list"_s, "alpha\r\nbeta\r\ngamma\r\n"},
                   {u"memo/alpha"_s, alpha},
                   {u"memo/beta"_s, rtfMemo("b")},
                   {u"memo/orphan"_s, rtfMemo("o")}}
         << QStringList {} << QString()
-        << state({u"alpha"_s, u"beta"_s, u"gamma"_s}, 0, u"alpha"_s, u"one\r\ntwo"_s);
+        << state({u"alpha"_s, u"beta"_s, u"gamma"_s, u"orphan"_s}, 0, u"alpha"_s, u"one\r\ntwo"_s);
     QTest::newRow("first memo plain text")
         << Files {{u"list"_s, "alpha\r\n"}, {u"memo/alpha"_s, "plain {text}"}} << QStringList {}
         << QString() << state({u"alpha"_s}, 0, u"alpha"_s, u"plain {text}"_s);
@@ -110,9 +115,9 @@ void TestStartup::startStates_data()
     QTest::newRow("list but no memo folder: the folder made, first memo missing")
         << Files {{u"list"_s, "alpha\r\n"}} << QStringList {}
         << openError(u"%1/memo/alpha"_s, notFound) << state({u"alpha"_s}, 0, {}, {});
-    QTest::newRow("directory named list: no list file")
+    QTest::newRow("directory named list: no list file, the memo folder's memo taken in")
         << Files {{u"memo/list"_s, rtfMemo("x")}} << QStringList {u"list"_s} << QString()
-        << state({}, -1, {}, {});
+        << state({u"list"_s}, 0, u"list"_s, u"x"_s);
     QTest::newRow("list of one line break: empty title names the memo folder")
         << Files {{u"list"_s, "\r\n"}} << QStringList {} << openError(u"%1/memo/"_s, denied)
         << state({QString()}, 0, {}, {});
@@ -145,8 +150,16 @@ void TestStartup::startStates()
 
     QCOMPARE(stateOf(windows.main()), state);
     QCOMPARE(QFileInfo(folder.memoFolder()).isDir(), !files.contains(u"memo"_s));
-    // Nothing is written at start-up: the list file is made by the commands only.
-    QCOMPARE(snapshot(folder.path()), before);
+    // Nothing is written at start-up but the list of the memos taken in from the memo folder:
+    // the list file is made by the commands otherwise.
+    Files expected = before;
+    Files after = snapshot(folder.path());
+    const QStringList shown = windows.main()->book().titles();
+    if (shown != ListFile::parse(before.value(u"list"_s)).entries && after.contains(u"list"_s)) {
+        QCOMPARE(ListFile::parse(after.take(u"list"_s)).entries, shown);
+        expected.remove(u"list"_s);
+    }
+    QCOMPARE(after, expected);
 }
 
 void TestStartup::memoFolderMadeWithItsParents()
@@ -248,6 +261,65 @@ void TestStartup::memoFolderFromWindows()
     w->Button3Click();
     QVERIFY(windows.dialogs.verify());
     QCOMPARE(folder.read(u"list"_s), list);
+}
+
+// Memos the list does not name, and a synchronising service's versions of memos: listed at
+// the start, the count said once on a line a screen reader hears, the versions in one box;
+// a file found later is told at the list write that takes it in.
+void TestStartup::memoFolderTakenIn()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    folder.write(u"list"_s, "a\r\n");
+    folder.write(u"memo/a"_s, "body of a");
+    folder.write(u"memo/b"_s, "body of b");
+    folder.write(u"memo/c"_s, "body of c");
+    folder.write(u"memo/a.sync-conflict-20261218-020119-ABCDEF1"_s, "their a");
+    folder.write(u"memo/b.sync-conflict-20261218-030000-ABCDEF1"_s, "their b");
+    const auto setWritten = [&](const QString &name, int seconds) {
+        QFile file(folder.memoFile(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'766'000'000 + seconds),
+                                 QFileDevice::FileModificationTime));
+    };
+    setWritten(u"b"_s, 100);
+    setWritten(u"c"_s, 200);
+    const QString versionOfA = u"a (2026-12-18 02.01.19)"_s;
+    const QString versionOfB = u"b (2026-12-18 03.00.00)"_s;
+
+    ProgramWindows windows(folder);
+    windows.dialogs.expect(ScriptedDialogs::Kind::Information,
+                           UiTexts::keptOtherVersion(u"a"_s, versionOfA) + u'\n'
+                               + UiTexts::keptOtherVersion(u"b"_s, versionOfB));
+    windows.start();
+    QVERIFY(windows.dialogs.verify());
+    TForm6 *form = windows.main();
+
+    const QStringList titles {u"a"_s, versionOfA, u"b"_s, versionOfB, u"c"_s};
+    QCOMPARE(form->ListBox1->entries(), titles);
+    QCOMPARE(ListFile::read(folder.listFile()).entries, titles);
+    QLabel *notice = form->FolderNotice;
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), u"一覧にないメモ 2 件を追加"_s);
+    QCOMPARE(notice->accessibleName(), notice->text());
+    // Read in full on its line, even for a flood of memos.
+    notice->setText(UiTexts::foundUnlistedMemos(100'000));
+    QVERIFY2(notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->width(),
+             qPrintable(notice->text()));
+
+    // Told once: the next list write finds nothing more and shows no box.
+    form->ListBox1->setItemIndex(0);
+    form->N32->trigger();
+    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(form->ListBox1->entries().size(), titles.size());
+
+    // A memo a service brings later is listed, and told, at the next list write.
+    folder.write(u"memo/d"_s, "body of d");
+    form->ListBox1->setItemIndex(0);
+    form->N32->trigger();
+    QVERIFY(windows.dialogs.verify());
+    QCOMPARE(form->ListBox1->entries().constLast(), u"d"_s);
+    QCOMPARE(notice->text(), u"一覧にないメモ 1 件を追加"_s);
 }
 
 QTEST_MAIN(TestStartup)

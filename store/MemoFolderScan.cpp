@@ -1,0 +1,115 @@
+#include "store/MemoFolderScan.h"
+
+#include "platform/files/FileSystem.h"
+#include "store/ConflictCopyName.h"
+#include "store/MemoFolder.h"
+#include "store/MemoTitle.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The name a file of that title gets on the system that drops a name's trailing dots and
+// spaces; null when the title doesn't end in one or is made of nothing else.
+QString windowsName(const QString &title)
+{
+    qsizetype end = title.size();
+    while (end > 0 && (title.at(end - 1) == u'.' || title.at(end - 1) == u' '))
+        --end;
+    if (end == title.size() || end == 0)
+        return {};
+    return title.left(end);
+}
+
+void keepLeast(QHash<QString, QString> &matches, const QString &key, const QString &name)
+{
+    auto it = matches.find(key);
+    if (it == matches.end())
+        matches.insert(key, name);
+    else if (name < *it)
+        *it = name;
+}
+
+} // namespace
+
+MemoFolderScan::MemoFolderScan(const FolderHandle &memoFolder)
+{
+    const QList<FileSystem::FolderEntry> entries = FileSystem::folderEntries(memoFolder);
+    m_names.reserve(entries.size());
+    for (const FileSystem::FolderEntry &entry : entries) {
+        m_names.insert(entry.name,
+                       {entry.isLink            ? Kind::Link
+                            : entry.isDirectory ? Kind::Folder
+                                                : Kind::File});
+    }
+}
+
+void MemoFolderScan::foldNames() const
+{
+    if (std::exchange(m_folded, true))
+        return;
+    for (auto entry = m_names.constBegin(); entry != m_names.constEnd(); ++entry) {
+        if (entry->kind == Kind::Link)
+            continue;
+        const QString key = entry.key().toCaseFolded();
+        keepLeast(m_caseMatch, key, entry.key());
+        if (entry->kind == Kind::File)
+            keepLeast(m_fileCaseMatch, key, entry.key());
+    }
+}
+
+QString MemoFolderScan::memoName(const QString &title) const
+{
+    if (m_names.contains(title))
+        return title;
+    foldNames();
+    if (const auto match = m_caseMatch.constFind(title.toCaseFolded());
+        match != m_caseMatch.constEnd())
+        return *match;
+    const QString shortened = windowsName(title);
+    if (!shortened.isNull()) {
+        // Only a file stands for a memo whose name lost its ending.
+        if (const auto exact = m_names.constFind(shortened);
+            exact != m_names.constEnd() && exact->kind == Kind::File)
+            return shortened;
+        if (const auto match = m_fileCaseMatch.constFind(shortened.toCaseFolded());
+            match != m_fileCaseMatch.constEnd())
+            return *match;
+    }
+    return title;
+}
+
+bool MemoFolderScan::memoFileExists(const QString &title) const
+{
+    const auto entry = m_names.constFind(memoName(title));
+    return entry != m_names.constEnd() && entry->kind != Kind::Folder;
+}
+
+QList<MemoFolderScan::Unlisted> MemoFolderScan::unlisted(const FolderHandle &memoFolder,
+                                                         const QStringList &titles)
+{
+    for (auto entry = m_names.begin(); entry != m_names.end(); ++entry)
+        entry->opened = false;
+    for (const QString &title : titles) {
+        if (!MemoTitle::canNameFile(title))
+            continue;
+        if (const auto entry = m_names.find(memoName(title)); entry != m_names.end())
+            entry->opened = true;
+    }
+    QList<Unlisted> files;
+    for (auto entry = m_names.constBegin(); entry != m_names.constEnd(); ++entry) {
+        const QString &name = entry.key();
+        if (entry->kind != Kind::File || entry->opened || !MemoTitle::canNameFile(name)
+            || ConflictCopyName::isTemporary(name))
+            continue;
+        const std::optional<FileSystem::FileStatus> status = FileSystem::statusOf(memoFolder, name);
+        if (!status || !status->isRegular || status->size > MemoFolder::memoFileSizeLimit)
+            continue;
+        files.append({name, status->modifiedMs});
+    }
+    std::sort(files.begin(), files.end(), [](const Unlisted &a, const Unlisted &b) {
+        return a.modifiedMs != b.modifiedMs ? a.modifiedMs < b.modifiedMs : a.name < b.name;
+    });
+    return files;
+}
