@@ -2,6 +2,7 @@
 
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
+#include "store/ListMerge.h"
 #include "store/MemoFolder.h"
 #include "store/MemoTitle.h"
 #include "store/StorageLocations.h"
@@ -77,6 +78,67 @@ void MemoBook::writeList()
     m_memosWritten.clear();
 }
 
+MemoBook::Refreshed MemoBook::refresh()
+{
+    Refreshed refreshed;
+    const QStringList before = m_titles;
+    // The list file another program wrote: merged in as the next write would, then the known
+    // file, so that the next write merges only what changes after. Our own writes are known.
+    if (std::optional<ListFile::Content> theirs = m_listFile.readChanged()) {
+        m_titles
+            = ListMerge::merge(m_listFile.entries(), theirs->entries, m_titles, m_memosWritten);
+        m_listFile.takeRead(std::move(*theirs));
+        // Kept above; a delete there from now on deletes them here too.
+        m_memosWritten.clear();
+    }
+
+    // takeInFolder()
+
+    const FolderHandle memoFolder = openMemoFolder();
+    if (memoFolder.isOpen()) {
+        // A memo gone from the folder is deleted, wherever the list file stands. A title their
+        // list brought in may come before its file: it waits for the file, and leaves only
+        // once that has come and gone. A title that can't name a file never had one to lose.
+        for (qsizetype i = m_titles.size() - 1; i >= 0; --i) {
+            const QString &title = m_titles.at(i);
+            if (!canNameFile(title))
+                continue;
+            const QString key = title.toCaseFolded();
+            if (FileSystem::anythingAt(memoFolder, MemoFolder::memoName(memoFolder, title))) {
+                m_awaitingFile.remove(key);
+                continue;
+            }
+            if (m_awaitingFile.contains(key))
+                continue;
+            if (MemoTitle::indexOf(before, title) < 0) {
+                m_awaitingFile.insert(key);
+                continue;
+            }
+            refreshed.removed.prepend(title);
+            m_titles.removeAt(i);
+        }
+        if (!m_open.isNew && canNameFile(m_open.title)) {
+            const QString name = MemoFolder::memoName(memoFolder, m_open.title);
+            if (!FileSystem::anythingAt(memoFolder, name)) {
+                refreshed.openMemoGone = m_reported != FileStamp();
+                m_reported = FileStamp();
+            } else {
+                try {
+                    const FileStamp now = FileStamp::ofFile(memoFolder, name);
+                    if (now != m_open.stamp && now != m_reported) {
+                        refreshed.openMemoChanged = true;
+                        m_reported = now;
+                    }
+                } catch (const PlatformError &) {
+                    // Unreadable now (a link put there, say): its load will say so.
+                }
+            }
+        }
+    }
+    refreshed.titlesChanged = m_titles != before;
+    return refreshed;
+}
+
 // ---- Titles --------------------------------------------------------------------------------
 
 MemoBook::TitleProblem MemoBook::checkTitle(const QString &title)
@@ -120,11 +182,13 @@ QByteArray MemoBook::readMemo(const QString &title) const
 void MemoBook::opened(const QString &title, const FileStamp &stamp)
 {
     m_open = {title, stamp, false};
+    m_reported.reset();
 }
 
 void MemoBook::openedNew()
 {
     m_open = {};
+    m_reported.reset();
 }
 
 void MemoBook::openedDraftOf(const QString &title, const FileStamp &stamp)
@@ -137,7 +201,8 @@ void MemoBook::openedDraftOf(const QString &title, const FileStamp &stamp)
 
 // ---- Saving --------------------------------------------------------------------------------
 
-std::optional<QString> MemoBook::keepOtherVersion(const QString &title, bool overwriteConfirmed)
+std::optional<QString> MemoBook::keepOtherVersion(const QString &title, bool overwriteConfirmed,
+                                                  std::optional<QByteArrayView> writing)
 {
     // A memo read from or written to that file can only have been changed behind the
     // editor's back; a new memo (an empty or imported editor) has seen no file at all, so any
@@ -159,6 +224,10 @@ std::optional<QString> MemoBook::keepOtherVersion(const QString &title, bool ove
         return std::nullopt; // unreadable (a link among them): written over as always
     }
     if (known && FileStamp::of(other) == m_open.stamp)
+        return std::nullopt;
+    // The same bytes written twice (the same edit made on two machines, a memo saved again
+    // after another program's copy of it arrived) are one version: a copy would only repeat it.
+    if (writing && *writing == other)
         return std::nullopt;
 
     const QString copy = keepCopy(memoFolder, title, name, other);

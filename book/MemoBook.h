@@ -6,6 +6,8 @@
 #include "store/ListFileWriter.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,25 @@ class MemoBook
 public:
     // Why a title can't be saved under.
     enum class TitleProblem { None, Empty, NotAFileName };
+
+    // What another program changed in the memo folder since the book last looked.
+    struct Refreshed
+    {
+        // The memo list now differs from before: another program's list merged in, or titles
+        // taken out.
+        bool titlesChanged = false;
+        // Listed titles taken out because their memo files are gone.
+        QStringList removed;
+        // The open memo's file holds a version this program has not read or written, or is
+        // gone: each said once, until the file changes again.
+        bool openMemoChanged = false;
+        bool openMemoGone = false;
+
+        bool anything() const
+        {
+            return titlesChanged || !removed.isEmpty() || openMemoChanged || openMemoGone;
+        }
+    };
 
     // The memos beside the program: the memo folder and the list file in programFolder.
     explicit MemoBook(const QString &programFolder = {});
@@ -53,6 +74,12 @@ public:
     // Writes the memo list to the list file, with another program's changes merged in first;
     // the titles become what was written.
     void writeList();
+    // Takes in what another program changed in the memo folder and the list file: a list file
+    // rewritten there is merged into the memo list as a list write would merge it (and becomes
+    // the one known; nothing is written), a listed memo whose file is gone leaves the list, and
+    // the open memo's file is compared with what the editor holds. What this program wrote
+    // itself is no change. Through a memo folder that can't be opened no title leaves the list.
+    Refreshed refresh();
 
     // ---- Titles
     // What stops a save under the title: none, an empty title, or a character no file name
@@ -86,8 +113,10 @@ public:
     // entry (the list file written), and returns the copy's title. A memo the editor read from
     // or wrote to that file keeps a copy when the file changed since; a new memo keeps one of
     // any file it would replace, unless the user has just agreed to write over it
-    // (overwriteConfirmed). An unreadable file is written over as always.
-    std::optional<QString> keepOtherVersion(const QString &title, bool overwriteConfirmed);
+    // (overwriteConfirmed). An unreadable file is written over as always, and a file that
+    // already holds the bytes about to be written (writing, when given) keeps no copy.
+    std::optional<QString> keepOtherVersion(const QString &title, bool overwriteConfirmed,
+                                            std::optional<QByteArrayView> writing = std::nullopt);
     // Writes the memo bytes to the title's memo file; the editor's memo is then that file's.
     // The title stays listed at the next list write, even when another program has taken it
     // out of the list file since.
@@ -111,4 +140,9 @@ private:
     OpenMemo m_open;
     // Titles whose memo files were written since the last list write.
     QStringList m_memosWritten;
+    // What refresh() last said of the open memo's file: the version it found, or no file
+    // (FileStamp()) when it found it gone; none yet.
+    std::optional<FileStamp> m_reported;
+    // Titles another program's list brought in before their memo files came (case-folded).
+    QSet<QString> m_awaitingFile;
 };

@@ -59,23 +59,50 @@ ListFileWriter::ListFileWriter(const QString &path, ListFile::Content read)
 {
 }
 
-QStringList ListFileWriter::write(const QStringList &entries, const QStringList &written)
+ListFileWriter::Place ListFileWriter::open() const
 {
     // The list lies in the program folder, which others may write: the folder is opened once
-    // for the whole write, as the user's own, and the file named in it alone.
+    // for the whole look or write, as the user's own, and the file named in it alone.
     const qsizetype slash = m_path.lastIndexOf(u'/');
-    const FolderHandle folder
-        = StorageLocations::openProgramFolder(slash < 0        ? QStringLiteral(".")
-                                                  : slash == 0 ? QStringLiteral("/")
-                                                               : m_path.left(slash));
-    const QString name = m_path.mid(slash + 1);
+    return {StorageLocations::openProgramFolder(slash < 0        ? QStringLiteral(".")
+                                                    : slash == 0 ? QStringLiteral("/")
+                                                                 : m_path.left(slash)),
+            m_path.mid(slash + 1)};
+}
+
+bool ListFileWriter::holdsKnown(const Place &place) const
+{
+    return m_written
+        ? FileSystem::fileHolds(place.folder, place.name, m_bytes)
+        : m_readStamp.isFile() && FileStamp::ofFile(place.folder, place.name) == m_readStamp;
+}
+
+std::optional<ListFile::Content> ListFileWriter::readChanged() const
+{
+    const Place place = open();
+    try {
+        if (holdsKnown(place) || !FileSystem::fileExists(place.folder, place.name))
+            return std::nullopt;
+        return ListFile::read(place.folder, place.name);
+    } catch (const PlatformError &) {
+        return std::nullopt; // unreadable now: nothing to take in
+    }
+}
+
+void ListFileWriter::takeRead(ListFile::Content read)
+{
+    *this = ListFileWriter(m_path, std::move(read));
+}
+
+QStringList ListFileWriter::write(const QStringList &entries, const QStringList &written)
+{
+    const Place place = open();
+    const FolderHandle &folder = place.folder;
+    const QString &name = place.name;
 
     QStringList merged = entries;
     try {
-        const bool asKnown = m_written
-            ? FileSystem::fileHolds(folder, name, m_bytes)
-            : m_readStamp.isFile() && FileStamp::ofFile(folder, name) == m_readStamp;
-        if (!asKnown && FileSystem::fileExists(folder, name))
+        if (!holdsKnown(place) && FileSystem::fileExists(folder, name))
             merged = ListMerge::merge(m_entries, ListFile::read(folder, name).entries, entries,
                                       written);
     } catch (const PlatformError &) {

@@ -41,7 +41,24 @@ public:
     // keeps them (ListMerge::merge).
     QStringList write(const QStringList &entries, const QStringList &written = {});
 
+    // The list file as it is now when another program has written it since it was last read
+    // or written here; none while it holds what is known, and none when it is gone or can't
+    // be read. Throws only when the program folder can't be opened.
+    std::optional<ListFile::Content> readChanged() const;
+    // The list file read since becomes the one known: the next write merges against it.
+    void takeRead(ListFile::Content read);
+
 private:
+    // The program folder, opened once for a look at the file, and the file's name in it.
+    struct Place
+    {
+        FolderHandle folder;
+        QString name;
+    };
+    Place open() const;
+    // True when the file holds what was last read or written here. Throws.
+    bool holdsKnown(const Place &place) const;
+
     // The bytes for the entries, and where each line ends in them; head entries at the start
     // and tail ones at the end are still the known ones.
     ListFile::Serialized serialize(const QStringList &entries, qsizetype head,
