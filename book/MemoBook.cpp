@@ -114,8 +114,15 @@ MemoBook::Refreshed MemoBook::refresh()
                 m_awaitingFile.insert(key);
                 continue;
             }
-            refreshed.removed.prepend(title);
             m_titles.removeAt(i);
+        }
+        // Told as deleted there: what left the list with its file, through their list or here.
+        // A title their list dropped whose file stays (an export taken out of the list there)
+        // just leaves.
+        for (const QString &title : before) {
+            if (canNameFile(title) && MemoTitle::indexOf(m_titles, title) < 0
+                && !FileSystem::anythingAt(memoFolder, MemoFolder::memoName(memoFolder, title)))
+                refreshed.removed.append(title);
         }
         if (!m_open.isNew && canNameFile(m_open.title)) {
             const QString name = MemoFolder::memoName(memoFolder, m_open.title);

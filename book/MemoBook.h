@@ -34,7 +34,7 @@ public:
         // The memo list now differs from before: another program's list merged in, or titles
         // taken out.
         bool titlesChanged = false;
-        // Listed titles taken out because their memo files are gone.
+        // Titles that left the list with their memo files: deleted elsewhere.
         QStringList removed;
         // The open memo's file holds a version this program has not read or written, or is
         // gone: each said once, until the file changes again.

@@ -378,8 +378,10 @@ void TestMemoBook::refresh_data()
         << QByteArray() << none << QStringList {u"b"_s} << QStringList {u"a"_s}
         << QStringList {u"b"_s} << false << false;
     QTest::newRow("memo deleted there with its entry")
-        << QByteArray("a\r\n") << none << QStringList {u"b"_s} << QStringList {u"a"_s} << none
-        << false << false;
+        << QByteArray("a\r\n") << none << QStringList {u"b"_s} << QStringList {u"a"_s}
+        << QStringList {u"b"_s} << false << false;
+    QTest::newRow("entry taken out there, its file kept")
+        << QByteArray("a\r\n") << none << none << QStringList {u"a"_s} << none << false << false;
     QTest::newRow("open memo replaced") << QByteArray() << QStringList {u"a"_s} << none
                                         << QStringList {u"a"_s, u"b"_s} << none << true << false;
     QTest::newRow("open memo replaced by the same bytes")

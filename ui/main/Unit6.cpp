@@ -1,5 +1,6 @@
 #include "ui/main/Unit6.h"
 
+#include "book/MemoFolderWatcher.h"
 #include "drafts/Draft.h"
 #include "drafts/DraftKeeper.h"
 #include "platform/files/FileSystem.h"
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -155,6 +157,9 @@ void TForm6::createControls()
     DraftStatus = new QLabel(client);
     place(DraftStatus, 534, 432, 188, 21);
     DraftStatus->hide();
+    // Below the memo list, which gives up its lower part while there is something to say.
+    FolderNotice = new AlertLabel(QString(), client);
+    FolderNotice->hide();
 
     // The Tab key visits the controls in this order.
     const QList<QWidget *> focusOrder = {RichEdit1, ListBox1, Button1, Edit1,   Button2, Button3,
@@ -305,6 +310,7 @@ void TForm6::addEntry(const QString &title)
 
 void TForm6::loadMemo(const QString &title)
 {
+    hideFolderNotice();
     // A huge memo takes a while at each step: the windows show busy and paint between them.
     BusyScope busy;
     const QByteArray bytes = m_book.readMemo(title);
@@ -333,6 +339,7 @@ void TForm6::selectEntry(int index)
 
 void TForm6::showNewMemo(DropCause cause)
 {
+    hideFolderNotice();
     m_drafts->dropChanges(cause);
     DraftStatus->hide();
     Edit1->clear();
@@ -352,12 +359,19 @@ void TForm6::showDraft(const Draft &draft)
 
 void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
 {
-    if (const std::optional<QString> copy = m_book.keepOtherVersion(title, overwriteConfirmed)) {
+    hideFolderNotice();
+    // The bytes first: a file that already holds them is no other version to keep.
+    QByteArray bytes;
+    {
+        BusyScope busy;
+        bytes = editorBytes(busy);
+    }
+    if (const std::optional<QString> copy
+        = m_book.keepOtherVersion(title, overwriteConfirmed, bytes)) {
         showTitles();
         m_dialogs.showMessage(UiTexts::keptOtherVersion(title, *copy));
     }
-    BusyScope busy;
-    m_book.writeMemo(title, editorBytes(busy));
+    m_book.writeMemo(title, bytes);
     m_drafts->saved(title, m_book.openMemo().stamp);
 }
 
@@ -415,6 +429,7 @@ void TForm6::FormCreate()
     m_book = MemoBook(listdir);
     startDrafts();
     m_book.makeMemoFolder();
+    startFolderWatch();
     if (!m_book.hasListFile())
         return;
     m_book.takeListFile(m_startUpReader->list(listdir));
@@ -711,6 +726,90 @@ void TForm6::N10Click()
 void TForm6::showUnguarded()
 {
     GuardNotice->show();
+}
+
+// ---- Other programs on the same folder -----------------------------------------------------
+
+void TForm6::startFolderWatch()
+{
+    m_listPlace = ListBox1->geometry();
+    m_folderChangeWaits = new QTimer(this);
+    m_folderChangeWaits->setSingleShot(true);
+    m_folderChangeWaits->setInterval(MemoFolderWatcher::defaultQuietPeriod);
+    connect(m_folderChangeWaits, &QTimer::timeout, this, guarded(&TForm6::folderChanged));
+    m_folderWatcher = new MemoFolderWatcher(listdir, this);
+    connect(m_folderWatcher, &MemoFolderWatcher::changed, this, guarded(&TForm6::folderChanged));
+}
+
+void TForm6::folderChanged()
+{
+    // A box's own event loop delivers the watcher's call in the middle of the command that
+    // asks: the look waits until the box is gone, so no command finds its list or its memo
+    // changed under it. (A long command's wait is the handler guard's.)
+    if (QApplication::activeModalWidget()) {
+        m_folderChangeWaits->start();
+        return;
+    }
+    // What another program left half done fails the next command with its own box, not here:
+    // nobody asked for this look.
+    try {
+        const MemoBook::Refreshed refreshed = m_book.refresh();
+        if (!refreshed.anything())
+            return;
+        showTitles();
+        QStringList notices;
+        if (refreshed.openMemoChanged) {
+            if (RichEdit1->modified())
+                notices.append(UiTexts::changedElsewhere(m_book.openMemo().title));
+            else
+                showChangedOpenMemo();
+        }
+        if (!refreshed.removed.isEmpty())
+            notices.prepend(UiTexts::deletedElsewhere(refreshed.removed));
+        if (!notices.isEmpty())
+            showFolderNotice(notices.join(u'\n'));
+    } catch (const PlatformError &) {
+    }
+}
+
+void TForm6::showChangedOpenMemo()
+{
+    // The title field may hold a title typed for a save still to come; the cursor stays where
+    // it was, as far as the new version reaches.
+    const QString typed = Edit1->text();
+    const int position = RichEdit1->textCursor().position();
+    const int scrolled = RichEdit1->verticalScrollBar()->value();
+    loadMemo(m_book.openMemo().title);
+    // The editor holds the file as it is: nothing for a way out to save.
+    RichEdit1->setModified(false);
+    Edit1->setText(typed);
+    QTextCursor cursor = RichEdit1->textCursor();
+    cursor.setPosition(std::min(position, RichEdit1->document()->characterCount() - 1));
+    RichEdit1->setTextCursor(cursor);
+    RichEdit1->verticalScrollBar()->setValue(scrolled);
+}
+
+void TForm6::showFolderNotice(const QString &text)
+{
+    constexpr int gap = 4;
+    constexpr int tallest = 96;
+    FolderNotice->setText(text);
+    FolderNotice->setAccessibleName(text);
+    const int height = std::min(FolderNotice->heightForWidth(m_listPlace.width()) + gap, tallest);
+    ListBox1->setGeometry(m_listPlace.adjusted(0, 0, 0, -height - gap));
+    FolderNotice->setGeometry(m_listPlace.left(), m_listPlace.bottom() + 1 - height,
+                              m_listPlace.width(), height);
+    // Shown anew, so that a screen reader announces the new text.
+    FolderNotice->hide();
+    FolderNotice->show();
+}
+
+void TForm6::hideFolderNotice()
+{
+    if (FolderNotice->isHidden())
+        return;
+    FolderNotice->hide();
+    ListBox1->setGeometry(m_listPlace);
 }
 
 // ---- Drafts of unsaved changes -------------------------------------------------------------

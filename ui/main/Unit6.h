@@ -17,6 +17,7 @@ class DroppedDraftsWindow;
 enum class DialogType;
 class BusyScope;
 class ListBox;
+class MemoFolderWatcher;
 struct MemoDocument;
 class QAction;
 class QLabel;
@@ -25,6 +26,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTextDocument;
+class QTimer;
 class RichEdit;
 class StartUpReader;
 
@@ -176,6 +178,13 @@ public:
     QLabel *GuardNotice = nullptr;
     // The program runs without the one-program guard: GuardNotice is shown.
     void showUnguarded();
+    // Says what another program changed under this one (a memo deleted there, the open memo
+    // changed while the editor holds changes); hidden until then, and again once the editor
+    // holds another memo or is saved.
+    QLabel *FolderNotice = nullptr;
+    // The program folder or the memo folder changed on disk: the memo list shows what the
+    // book takes in, and the open memo the new version when the editor holds no changes.
+    void folderChanged();
     DroppedDraftsWindow *DroppedDrafts = nullptr;
 
 signals:
@@ -263,6 +272,13 @@ private:
     // The title appended to the memo list, in the book and on screen.
     void addEntry(const QString &title);
     void moveEntry(int from, int to);
+    // Watches the folders for what other programs change.
+    void startFolderWatch();
+    // The open memo's file read anew and shown, for an editor that holds no changes.
+    void showChangedOpenMemo();
+    // FolderNotice shown with the text below the memo list, which makes room; or hidden.
+    void showFolderNotice(const QString &text);
+    void hideFolderNotice();
 
     Dialogs &m_dialogs;
     // The start-up load's reads, begun before the controls are built.
@@ -281,6 +297,11 @@ private:
     static constexpr int noticeAnnounceDelayMs = 500;
     DraftKeeper *m_drafts = nullptr;
     bool m_offeredDraft = false;
+    MemoFolderWatcher *m_folderWatcher = nullptr;
+    // A folder change that came while a box was up, looked at again after a while.
+    QTimer *m_folderChangeWaits = nullptr;
+    // The memo list's place, given up in part while FolderNotice shows.
+    QRect m_listPlace;
     QList<QAction *> m_shortcutActions;
 };
 
