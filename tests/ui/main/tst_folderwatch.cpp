@@ -47,6 +47,22 @@ QString noticeOf(const TForm6 *form)
     return form->FolderNotice->isHidden() ? QString() : form->FolderNotice->text();
 }
 
+// What is wrong with the notice line's place: a control it covers, text it can't show.
+QString noticeProblems(const TForm6 *form)
+{
+    const QLabel *notice = form->FolderNotice;
+    QStringList problems;
+    if (notice->heightForWidth(notice->width()) > notice->height())
+        problems.append(u"text cut off"_s);
+    for (const QWidget *control :
+         form->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control != notice && control->isVisibleTo(form)
+            && control->geometry().intersects(notice->geometry()))
+            problems.append(u"covers "_s + QLatin1StringView(control->metaObject()->className()));
+    }
+    return problems.join(u", "_s);
+}
+
 // Counts the times a widget is shown: a screen reader announces each.
 class ShowCounter : public QObject
 {
@@ -139,6 +155,10 @@ void TestFolderWatch::otherProgram()
 
     QTRY_COMPARE(stateOf(form), state);
     QTRY_COMPARE(noticeOf(form), notice);
+    if (!notice.isEmpty()) {
+        QCOMPARE(noticeProblems(form), QString());
+        QCOMPARE(form->FolderNotice->accessibleName(), notice);
+    }
     // Nothing is asked, and no box says anything.
     QVERIFY(started.windows.dialogs.shown().isEmpty());
     QVERIFY(started.windows.dialogs.verify());

@@ -390,9 +390,10 @@ void TestMainWindow::controlsStayWhenResized()
     const QList<QWidget *> controls
         = w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     // The nine buttons, the label, the title field, the editor, the list, the hidden notices
-    // that drafts aren't kept and that a second start would run beside this one, and the
-    // hidden status of a restored draft in the drafts notice's place.
-    QCOMPARE(controls.size(), 16);
+    // that drafts aren't kept and that a second start would run beside this one, the hidden
+    // status of a restored draft in the drafts notice's place, and the hidden notice of what
+    // another program changed.
+    QCOMPARE(controls.size(), 17);
     for (QWidget *control : controls)
         before.append(control->geometry());
 
