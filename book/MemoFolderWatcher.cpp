@@ -14,10 +14,7 @@ MemoFolderWatcher::MemoFolderWatcher(const QString &programFolder, QObject *pare
     m_quiet.setInterval(defaultQuietPeriod);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &MemoFolderWatcher::noted);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &MemoFolderWatcher::noted);
-    connect(&m_quiet, &QTimer::timeout, this, [this] {
-        arm();
-        emit changed();
-    });
+    connect(&m_quiet, &QTimer::timeout, this, &MemoFolderWatcher::changed);
     arm();
 }
 

@@ -41,6 +41,7 @@ private slots:
     void refreshIgnoresOwnWrites();
     void refreshedListIsTheNextBase();
     void titleWaitsForItsFile();
+    void takenOutThereAfterTheLook();
     void titleRules_data();
     void titleRules();
     void importedTitle_data();
@@ -482,6 +483,26 @@ void TestMemoBook::titleWaitsForItsFile()
     QVERIFY(QFile::remove(s.folder.memoFile(u"c"_s)));
     QCOMPARE(s.book.refresh().removed, QStringList {u"c"_s});
     QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s}));
+}
+
+void TestMemoBook::takenOutThereAfterTheLook()
+{
+    // The user saves b while the other program drops it from its list: the look keeps b. That
+    // program then takes b in and, later, out of its list again (an export taken out, its file
+    // left): that is newer than the save, and b leaves.
+    Started s;
+    s.book.writeMemo(u"b"_s, "saved b");
+    replaceElsewhere(s.folder, u"list"_s, "a\r\n");
+    s.book.refresh();
+    QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s}));
+    replaceElsewhere(s.folder, u"list"_s, "a\r\nb\r\n");
+    s.book.refresh();
+
+    replaceElsewhere(s.folder, u"list"_s, "a\r\n");
+    const MemoBook::Refreshed refreshed = s.book.refresh();
+
+    QCOMPARE(s.book.titles(), QStringList {u"a"_s});
+    QVERIFY(refreshed.removed.isEmpty());
 }
 
 void TestMemoBook::titleRules_data()
