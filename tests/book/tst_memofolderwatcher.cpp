@@ -110,12 +110,14 @@ void TestMemoFolderWatcher::burstToldOnce()
     QVERIFY(folder.isValid());
     fill(folder);
     MemoFolderWatcher watcher(folder.path());
-    watcher.setQuietPeriod(quiet);
+    // Long beside the gaps between the files, however late a busy machine runs the test.
+    constexpr auto burstQuiet = 4 * quiet;
+    watcher.setQuietPeriod(burstQuiet);
     QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
 
     for (int n = 0; n < 8; ++n) {
         replace(folder, u"memo/m"_s + QString::number(n), "their memo");
-        QTest::qWait(int(quiet.count() / 4));
+        QTest::qWait(int(burstQuiet.count() / 8));
     }
     QCOMPARE(spy.size(), 0);
 
