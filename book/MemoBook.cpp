@@ -1,5 +1,6 @@
 #include "book/MemoBook.h"
 
+#include "book/OpenMemoObserver.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "store/ListMerge.h"
@@ -8,6 +9,7 @@
 #include "store/StorageLocations.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 MemoBook::MemoBook(const QString &programFolder)
     : m_programFolder(programFolder)
@@ -186,24 +188,29 @@ QByteArray MemoBook::readMemo(const QString &title) const
     return MemoFolder::readMemo(openMemoFolder(), title);
 }
 
-void MemoBook::opened(const QString &title, const FileStamp &stamp)
+void MemoBook::opened(const QString &title, const FileStamp &stamp, const QByteArray &bytes)
 {
     m_open = {title, stamp, false};
     m_reported.reset();
+    if (m_observer)
+        m_observer->openedSaved(m_open, bytes);
 }
 
 void MemoBook::openedNew()
 {
     m_open = {};
     m_reported.reset();
+    if (m_observer)
+        m_observer->openedSaved(m_open, {});
 }
 
-void MemoBook::openedDraftOf(const QString &title, const FileStamp &stamp)
+void MemoBook::openedDraftOf(const QString &title, const FileStamp &stamp, const QString &droppedId)
 {
-    if (title.isEmpty())
-        openedNew();
-    else
-        opened(title, stamp);
+    // A draft of a new memo keeps whatever stamp it came with: it is asked of no file.
+    m_open = {title.isEmpty() ? QString() : title, stamp, title.isEmpty()};
+    m_reported.reset();
+    if (m_observer)
+        m_observer->openedUnsaved(m_open, droppedId);
 }
 
 // ---- Saving --------------------------------------------------------------------------------
@@ -270,14 +277,19 @@ void MemoBook::writeMemo(const QString &title, const QByteArray &bytes)
 {
     const FolderHandle memoFolder = openMemoFolder();
     FileSystem::writeWholeFile(memoFolder, MemoFolder::memoName(memoFolder, title), bytes);
-    opened(title, FileStamp::of(bytes));
+    m_open = {title, FileStamp::of(bytes), false};
+    m_reported.reset();
     m_memosWritten.append(title);
+    if (m_observer)
+        m_observer->saved(m_open);
 }
 
-void MemoBook::deleteMemo(int index)
+MemoBook::Outcome MemoBook::deleteMemo(int index)
 {
+    Outcome outcome;
     const QString title = m_titles.value(index);
     removeAt(index);
+    outcome.removed = title;
     // A title read from a list file made elsewhere may hold a path; it never deletes
     // anything outside the memo folder.
     if (canNameFile(title)) {
@@ -285,4 +297,103 @@ void MemoBook::deleteMemo(int index)
         FileSystem::deleteFile(memoFolder, MemoFolder::memoName(memoFolder, title));
     }
     writeList();
+    outcome.listWritten = true;
+    return outcome;
+}
+
+// ---- Whole commands ------------------------------------------------------------------------
+
+void MemoBook::writeFrom(const QString &title, const MemoSource &memo, bool overwriteConfirmed,
+                         Outcome &outcome)
+{
+    // The bytes first: a file that already holds them is no other version to keep.
+    const QByteArray bytes = memo.bytes();
+    outcome.keptAs = keepOtherVersion(title, overwriteConfirmed, bytes);
+    if (outcome.keptAs) {
+        outcome.listWritten = true;
+        if (memo.keptOtherVersion)
+            memo.keptOtherVersion(*outcome.keptAs);
+    }
+    writeMemo(title, bytes);
+    outcome.written = title;
+}
+
+MemoBook::Outcome MemoBook::saveNew(const QString &title, const MemoSource &memo)
+{
+    Outcome outcome;
+    outcome.refused = checkTitle(title);
+    if (outcome.refused != TitleProblem::None)
+        return outcome;
+    append(title);
+    outcome.listed = title;
+    {
+        // The list never names a memo without a file: a failed write takes the entry out
+        // again.
+        auto undoAppend = qScopeGuard([this] { removeAt(int(m_titles.size()) - 1); });
+        writeFrom(title, memo, false, outcome);
+        undoAppend.dismiss();
+    }
+    writeList();
+    outcome.listWritten = true;
+    return outcome;
+}
+
+MemoBook::Outcome MemoBook::overwrite(const QString &title, const MemoSource &memo)
+{
+    Outcome outcome;
+    outcome.refused = checkTitle(title);
+    if (outcome.refused != TitleProblem::None)
+        return outcome;
+    writeFrom(title, memo, true, outcome);
+    writeList();
+    outcome.listWritten = true;
+    return outcome;
+}
+
+MemoBook::Outcome MemoBook::saveBeingLeft(const QString &title, const MemoSource &memo)
+{
+    Outcome outcome;
+    outcome.refused = checkTitle(title);
+    if (outcome.refused != TitleProblem::None)
+        return outcome;
+    const bool existed = memoExists(title);
+    writeFrom(title, memo, false, outcome);
+    if (!existed) {
+        append(title);
+        outcome.listed = title;
+        writeList();
+        outcome.listWritten = true;
+    }
+    return outcome;
+}
+
+MemoBook::Outcome MemoBook::saveBeforeNew(const QString &title, const MemoSource &memo)
+{
+    Outcome outcome;
+    outcome.refused = checkTitle(title);
+    if (outcome.refused == TitleProblem::None)
+        writeFrom(title, memo, false, outcome);
+    return outcome;
+}
+
+MemoBook::Outcome MemoBook::moveMemo(int from, int to)
+{
+    Outcome outcome;
+    if (from < 0 || from >= m_titles.size() || to < 0 || to >= m_titles.size())
+        return outcome;
+    move(from, to);
+    // The order is the user's work like a title: it is kept at once, not at the next write.
+    writeList();
+    outcome.listWritten = true;
+    return outcome;
+}
+
+MemoBook::Imported MemoBook::importFile(const QString &path)
+{
+    return {titleOfImportedFile(path), FileSystem::readWholeFile(path)};
+}
+
+void MemoBook::exportFile(const QString &path, const QByteArray &bytes)
+{
+    FileSystem::writeWholeFile(path, bytes);
 }

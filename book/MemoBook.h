@@ -11,7 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class OpenMemoObserver;
 
 // The memos of one program folder and what the memo commands do to them, without a window:
 // the memo list, the memo the editor holds, the memo folder and the list file. The windows
@@ -47,6 +50,40 @@ public:
         }
     };
 
+    // The editor's memo as a save takes it.
+    struct MemoSource
+    {
+        // The memo's bytes, taken when the write comes, before another version is looked for:
+        // a file that holds them already keeps no copy.
+        std::function<QByteArray()> bytes;
+        // Told, before the memo is written, that another program's version of its file was kept
+        // as a memo of its own (the copy's title), listed and the list file written.
+        std::function<void(const QString &copy)> keptOtherVersion;
+    };
+
+    // What a command did.
+    struct Outcome
+    {
+        // The title the command refused to save under; nothing was done.
+        TitleProblem refused = TitleProblem::None;
+        // The title whose memo file was written.
+        QString written;
+        // The title another program's version of that file was kept under, as a memo of its own.
+        std::optional<QString> keptAs;
+        // The title appended to the memo list.
+        QString listed;
+        // The title taken out of the memo list.
+        QString removed;
+        bool listWritten = false;
+    };
+
+    // An imported file: the title it is offered under and its bytes.
+    struct Imported
+    {
+        QString title;
+        QByteArray bytes;
+    };
+
     // The memos beside the program: the memo folder and the list file in programFolder.
     explicit MemoBook(const QString &programFolder = {});
 
@@ -69,8 +106,6 @@ public:
     // The first entry that is the title, letter case ignored; -1.
     int indexOf(const QString &title) const;
     void append(const QString &title);
-    void removeAt(int index);
-    void move(int from, int to);
     // Writes the memo list to the list file, with another program's changes merged in first;
     // the titles become what was written.
     void writeList();
@@ -96,16 +131,20 @@ public:
 
     // ---- The open memo
     const OpenMemo &openMemo() const { return m_open; }
+    // Who is told what the editor holds and when it is saved; none by default. Not owned.
+    void setObserver(OpenMemoObserver *observer) { m_observer = observer; }
     // The bytes of the title's memo file. A title that holds a path, a link, a fifo or a device
     // there, a file larger than the editor can show: the open or read error. Throws.
     QByteArray readMemo(const QString &title) const;
-    // The editor now shows the memo read from the title's file, whose bytes had that stamp.
-    void opened(const QString &title, const FileStamp &stamp);
+    // The editor now shows the memo read from the title's file, whose bytes (when given) had
+    // that stamp.
+    void opened(const QString &title, const FileStamp &stamp, const QByteArray &bytes = {});
     // The editor now holds a new memo, read from no memo file.
     void openedNew();
-    // The editor now holds a draft kept of a memo read from the title's file when it had that
-    // stamp (no title: of a new memo). A save still keeps a version written there since.
-    void openedDraftOf(const QString &title, const FileStamp &stamp);
+    // The editor now holds content no memo file holds: a draft kept of a memo read from the
+    // title's file when it had that stamp (no title: of a new memo, an import). A save still
+    // keeps a version written there since. droppedId: the dropped draft it came from, if any.
+    void openedDraftOf(const QString &title, const FileStamp &stamp, const QString &droppedId = {});
 
     // ---- Saving
     // Before the editor's memo is written to the title's memo file: when that file holds a
@@ -123,9 +162,40 @@ public:
     void writeMemo(const QString &title, const QByteArray &bytes);
     // The entry at index taken out of the list, its memo file deleted and the list file
     // written. A title that holds a path deletes nothing outside the memo folder.
-    void deleteMemo(int index);
+    Outcome deleteMemo(int index);
+
+    // ---- Whole commands
+    // Each save checks the title first (refused: nothing done), keeps another program's version
+    // of the file as keepOtherVersion() says, then writes. A failure throws, and no outcome is
+    // returned: what was done before stays done, except where a command says otherwise, and
+    // the titles and the open memo say what that was.
+    //
+    // A memo saved under a title no memo file has: listed at the end, written and the list
+    // file written. A failed write takes the last entry out again.
+    Outcome saveNew(const QString &title, const MemoSource &memo);
+    // A memo written over the title's memo file, which the user agreed to: the list file
+    // written.
+    Outcome overwrite(const QString &title, const MemoSource &memo);
+    // The memo being left (the switch, the ways out) saved under its title; a title that had no
+    // memo file is then listed at the end and the list file written.
+    Outcome saveBeingLeft(const QString &title, const MemoSource &memo);
+    // The memo being replaced by a new one saved under its title: its memo file only, listed or
+    // not.
+    Outcome saveBeforeNew(const QString &title, const MemoSource &memo);
+    // The entry at from moved to to, and the order kept in the list file at once.
+    Outcome moveMemo(int from, int to);
+    // Reads the file a user chose to import. Throws.
+    static Imported importFile(const QString &path);
+    // Writes an exported memo's bytes to the file a user chose, replacing what stands there.
+    // Throws.
+    static void exportFile(const QString &path, const QByteArray &bytes);
 
 private:
+    void removeAt(int index);
+    void move(int from, int to);
+    // The memo's bytes written under the title after keeping another program's version.
+    void writeFrom(const QString &title, const MemoSource &memo, bool overwriteConfirmed,
+                   Outcome &outcome);
     // The memo folder, opened for one operation (StorageLocations::openMemoFolder).
     FolderHandle openMemoFolder() const;
     // Writes the other version, read from the file of that name, as a new memo file of a title
@@ -138,6 +208,7 @@ private:
     ListFileWriter m_listFile;
     QStringList m_titles;
     OpenMemo m_open;
+    OpenMemoObserver *m_observer = nullptr;
     // Titles whose memo files were written since the last list write.
     QStringList m_memosWritten;
     // What refresh() last said of the open memo's file: the version it found, or no file

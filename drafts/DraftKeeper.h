@@ -19,8 +19,9 @@ class QTextDocument;
 // Keeps what the user typed and has not saved: while the editor's memo has unsaved changes, a
 // live draft of it is written, and made durable, no later than a second after any change, on
 // the draft writer's thread: while typing goes on, once a second. A command that drops the
-// changes keeps them as a dropped draft instead. The window tells the keeper what the editor shows
-// and when a memo is saved or its changes dropped; the keeper watches the document itself.
+// changes keeps them as a dropped draft instead. The keeper is told what the editor shows and
+// when a memo is saved (the memo book tells it, through the window's observer), and when its
+// changes are about to be dropped; it watches the document itself.
 //
 // Unsaved means the document's own modified state, which the undo history keeps: undoing back
 // to what was saved or loaded leaves no live draft.

@@ -1,7 +1,9 @@
 #include "book/MemoBook.h"
+#include "book/OpenMemoObserver.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "store/FileStamp.h"
+#include "tests/platform/files/AsNobody.h"
 #include "tests/support/ProgramFolder.h"
 
 #include <QDateTime>
@@ -51,6 +53,9 @@ private slots:
     void memoFolderNotTheUsers_data();
     void memoFolderNotTheUsers();
     void memoFolderSwappedWhileWriting();
+    void wholeCommands_data();
+    void wholeCommands();
+    void observerHearsWhatIsOpen();
 };
 
 namespace {
@@ -160,6 +165,140 @@ QString copyTitle(const QString &title, const QString &file, int n = 1)
 {
     const QString mark = QFileInfo(file).lastModified().toString(u"yyyy-MM-dd HH.mm.ss"_s);
     return title + u" ("_s + mark + (n > 1 ? u' ' + QString::number(n) : QString()) + u')';
+}
+
+// The memo commands as the window calls them.
+enum class Command {
+    SaveNew,
+    Overwrite,
+    SaveBeingLeft,
+    SaveBeforeNew,
+    Delete,
+    Move,
+    Import,
+    Export
+};
+
+// Whoever follows the book, as what it heard in order.
+struct RecordingObserver : OpenMemoObserver
+{
+    QStringList heard;
+
+    void openedSaved(const OpenMemo &memo, const QByteArray &bytes) override
+    {
+        heard.append(u"opened "_s + (memo.isNew ? u"new"_s : memo.title) + u' '
+                     + QString::fromUtf8(bytes));
+    }
+    void openedUnsaved(const OpenMemo &memo, const QString &droppedId) override
+    {
+        heard.append(u"unsaved "_s + (memo.isNew ? u"new"_s : memo.title) + u' ' + droppedId);
+    }
+    void saved(const OpenMemo &memo) override
+    {
+        heard.append(u"saved "_s + memo.title + u' '
+                     + (memo.stamp == FileStamp::of("edited") ? u"as edited"_s : u"?"_s));
+    }
+};
+
+// The memos a and b listed, with their files, in the folder; a fault put there, and the book
+// started on them, the editor holding a (or a new memo), its bytes "edited". Runs the command
+// and says, in one line, what it did, what the book told on the way, the titles after and
+// the failure; the folder's path reads <root>, another version's copy <copy>.
+QString perform(const QString &root, Command command, const QString &argument, const QString &fault)
+{
+    MemoBook book(root);
+    book.takeListFile(ListFile::read(book.listFilePath()));
+    if (fault == u"new memo"_s || fault == u"their c"_s)
+        book.openedNew();
+    else
+        book.opened(u"a"_s, FileStamp::of(book.readMemo(u"a"_s)));
+    const auto put = [&](const QString &relative, const QByteArray &bytes) {
+        QFile file(root + u'/' + relative);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(relative));
+    };
+    if (fault == u"their c"_s)
+        put(u"memo/c"_s, "their c");
+    else if (fault == u"their a"_s)
+        put(u"memo/a"_s, "their a");
+    else if (fault == u"a folder at c"_s)
+        QDir(root).mkpath(u"memo/c/in it"_s);
+    RecordingObserver observer;
+    book.setObserver(&observer);
+
+    MemoBook::MemoSource memo;
+    memo.bytes = [&] {
+        observer.heard.append(u"bytes taken"_s);
+        return QByteArray("edited");
+    };
+    memo.keptOtherVersion = [&](const QString &copy) {
+        observer.heard.append(u"kept "_s + copy + u" listed "_s
+                              + QString::number(book.indexOf(copy)));
+    };
+    MemoBook::Outcome outcome;
+    QString error;
+    try {
+        switch (command) {
+        case Command::SaveNew:
+            outcome = book.saveNew(argument, memo);
+            break;
+        case Command::Overwrite:
+            outcome = book.overwrite(argument, memo);
+            break;
+        case Command::SaveBeingLeft:
+            outcome = book.saveBeingLeft(argument, memo);
+            break;
+        case Command::SaveBeforeNew:
+            outcome = book.saveBeforeNew(argument, memo);
+            break;
+        case Command::Delete:
+            outcome = book.deleteMemo(argument.toInt());
+            break;
+        case Command::Move:
+            outcome = book.moveMemo(argument.section(u' ', 0, 0).toInt(),
+                                    argument.section(u' ', 1, 1).toInt());
+            break;
+        case Command::Import: {
+            const MemoBook::Imported imported = MemoBook::importFile(root + u'/' + argument);
+            observer.heard.append(u"imported "_s + imported.title + u' '
+                                  + QString::fromUtf8(imported.bytes));
+            break;
+        }
+        case Command::Export:
+            MemoBook::exportFile(root + u'/' + argument, "edited");
+            break;
+        }
+    } catch (const PlatformError &failure) {
+        error = failure.message();
+    }
+
+    const int refused = int(outcome.refused);
+    QString line = u"written: "_s + outcome.written + u"; kept: "_s
+        + outcome.keptAs.value_or(QString()) + u"; listed: "_s + outcome.listed + u"; removed: "_s
+        + outcome.removed + u"; list written: "_s + (outcome.listWritten ? u"yes"_s : u"no"_s)
+        + u"; refused: "_s + QString::number(refused) + u"; heard: "_s
+        + observer.heard.join(u", "_s) + u"; titles: "_s + book.titles().join(u'|')
+        + u"; failure: "_s + error;
+    if (outcome.keptAs)
+        line.replace(*outcome.keptAs, u"<copy>"_s);
+    return line.replace(root, u"<root>"_s);
+}
+
+// The program folder's files but the list, as "path=bytes", the copy of another version named
+// <copy>.
+QStringList filesOf(const ProgramFolder &folder)
+{
+    QStringList files;
+    const QMap<QString, QByteArray> all = filesBelow(folder.path());
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (it.key() == u"/list"_s || QFileInfo(folder.path() + it.key()).isDir())
+            continue;
+        QString name = it.key().mid(1);
+        if (name.contains(u" ("_s))
+            name = name.left(name.indexOf(u" ("_s)) + u" <copy>"_s;
+        files.append(name + u'=' + QString::fromUtf8(it.value()));
+    }
+    return files;
 }
 
 } // namespace
@@ -438,8 +577,7 @@ void TestMemoBook::refreshIgnoresOwnWrites()
     s.book.writeMemo(u"a"_s, "saved a");
     s.book.append(u"c"_s);
     s.book.writeMemo(u"c"_s, "new c");
-    s.book.move(2, 0);
-    s.book.writeList();
+    s.book.moveMemo(2, 0);
     s.book.deleteMemo(s.book.indexOf(u"b"_s));
 
     QVERIFY(!s.book.refresh().anything());
@@ -459,8 +597,7 @@ void TestMemoBook::refreshedListIsTheNextBase()
 
     QVERIFY(s.book.refresh().titlesChanged);
     QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s, u"d"_s}));
-    s.book.move(2, 0);
-    s.book.writeList();
+    s.book.moveMemo(2, 0);
     QCOMPARE(s.folder.read(u"list"_s), QByteArray("d\r\na\r\nb\r\n"));
 
     replaceElsewhere(s.folder, u"list"_s, "d\r\na\r\n");
@@ -704,6 +841,246 @@ void TestMemoBook::memoFolderSwappedWhileWriting()
     qInfo("%d operations worked, %d failed, %d swaps", worked, failed, int(swaps));
     QVERIFY2(worked > 0 && failed > 0 && swaps > 100, "the folder was not swapped under them");
     QCOMPARE(outside.files(), before);
+}
+
+// Each whole command on a folder with the memos a and b, the editor holding a: what it writes,
+// lists, keeps, refuses, what it tells on the way and where a real fault stops it. A read-only
+// memo folder or list file binds only a user other than root: such rows run as nobody.
+void TestMemoBook::wholeCommands_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("did");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QByteArray>("list");
+
+    const QString untouched = u"written: ; kept: ; listed: ; removed: ; list written: no; "_s
+                              u"refused: 0; heard: ; titles: a|b; failure: "_s;
+    const QStringList ab {u"memo/a=body of a"_s, u"memo/b=body of b"_s};
+    const QStringList abc = ab + QStringList {u"memo/c=edited"_s};
+    const QByteArray listAB = "a\r\nb\r\n";
+    const QByteArray listABC = "a\r\nb\r\nc\r\n";
+    const QString cantCreateC = FileSystem::createErrorMessage(u"<root>/memo/c"_s, EACCES);
+    const QString cantWriteList = FileSystem::createErrorMessage(u"<root>/list"_s, EACCES);
+
+    QTest::newRow("save new: listed at the end, written, the list file written")
+        << Command::SaveNew << u"c"_s << QString()
+        << u"written: c; kept: ; listed: c; removed: ; list written: yes; refused: 0; "
+           "heard: bytes taken, saved c as edited; titles: a|b|c; failure: "_s
+        << abc << listABC;
+    QTest::newRow("save new over a file another program made: kept first, after the entry")
+        << Command::SaveNew << u"c"_s << u"their c"_s
+        << u"written: c; kept: <copy>; listed: c; removed: ; list written: yes; refused: 0; "
+           "heard: bytes taken, kept <copy> listed 3, saved c as edited; "
+           "titles: a|b|c|<copy>; failure: "_s
+        << abc + QStringList {u"memo/c <copy>=their c"_s} << QByteArray();
+    QTest::newRow("save new, a folder at the memo's name: the entry taken out again")
+        << Command::SaveNew << u"c"_s << u"a folder at c"_s
+        << u"written: ; kept: ; listed: ; removed: ; list written: no; refused: 0; "
+           "heard: bytes taken; titles: a|b; failure: "_s
+            + FileSystem::createErrorMessage(u"<root>/memo/c"_s, EISDIR)
+        << ab << listAB;
+    QTest::newRow("save new, read-only memo folder: the entry taken out again")
+        << Command::SaveNew << u"c"_s << u"read-only memo folder"_s
+        << u"written: ; kept: ; listed: ; removed: ; list written: no; refused: 0; "
+           "heard: bytes taken; titles: a|b; failure: "_s
+            + cantCreateC
+        << ab << listAB;
+    QTest::newRow("save new, read-only list file: written, still listed here")
+        << Command::SaveNew << u"c"_s << u"read-only list file"_s
+        << u"written: ; kept: ; listed: ; removed: ; list written: no; refused: 0; "
+           "heard: bytes taken, saved c as edited; titles: a|b|c; failure: "_s
+            + cantWriteList
+        << abc << listAB;
+    QTest::newRow("save new, a title with a path: refused, nothing done")
+        << Command::SaveNew << u"../c"_s << QString()
+        << u"written: ; kept: ; listed: ; removed: ; list written: no; refused: 2; heard: ; "
+           "titles: a|b; failure: "_s
+        << ab << listAB;
+    QTest::newRow("save new, no title: refused")
+        << Command::SaveNew << QString() << QString()
+        << untouched.chopped(0).replace(u"refused: 0"_s, u"refused: 1"_s) << ab << listAB;
+    QTest::newRow("overwrite a: written, the list file written")
+        << Command::Overwrite << u"a"_s << QString()
+        << u"written: a; kept: ; listed: ; removed: ; list written: yes; refused: 0; "
+           "heard: bytes taken, saved a as edited; titles: a|b; failure: "_s
+        << QStringList {u"memo/a=edited"_s, u"memo/b=body of b"_s} << listAB;
+    QTest::newRow("overwrite a, rewritten elsewhere since read: that version kept first")
+        << Command::Overwrite << u"a"_s << u"their a"_s
+        << u"written: a; kept: <copy>; listed: ; removed: ; list written: yes; refused: 0; "
+           "heard: bytes taken, kept <copy> listed 1, saved a as edited; "
+           "titles: a|<copy>|b; failure: "_s
+        << QStringList {u"memo/a=edited"_s, u"memo/a <copy>=their a"_s, u"memo/b=body of b"_s}
+        << QByteArray();
+    QTest::newRow("overwrite a new memo over b: the user agreed, nothing kept")
+        << Command::Overwrite << u"b"_s << u"new memo"_s
+        << u"written: b; kept: ; listed: ; removed: ; list written: yes; refused: 0; "
+           "heard: bytes taken, saved b as edited; titles: a|b; failure: "_s
+        << QStringList {u"memo/a=body of a"_s, u"memo/b=edited"_s} << listAB;
+    QTest::newRow("overwrite, read-only memo folder: a file the user may write, written in place")
+        << Command::Overwrite << u"a"_s << u"read-only memo folder"_s
+        << u"written: a; kept: ; listed: ; removed: ; list written: yes; refused: 0; "
+           "heard: bytes taken, saved a as edited; titles: a|b; failure: "_s
+        << QStringList {u"memo/a=edited"_s, u"memo/b=body of b"_s} << listAB;
+    QTest::newRow("leaving, a title without a file: written, listed, the list file written")
+        << Command::SaveBeingLeft << u"c"_s << QString()
+        << u"written: c; kept: ; listed: c; removed: ; list written: yes; refused: 0; "
+           "heard: bytes taken, saved c as edited; titles: a|b|c; failure: "_s
+        << abc << listABC;
+    QTest::newRow("leaving under a listed title: written, the list file left")
+        << Command::SaveBeingLeft << u"b"_s << QString()
+        << u"written: b; kept: ; listed: ; removed: ; list written: no; refused: 0; "
+           "heard: bytes taken, saved b as edited; titles: a|b; failure: "_s
+        << QStringList {u"memo/a=body of a"_s, u"memo/b=edited"_s} << listAB;
+    QTest::newRow("leaving, read-only list file: written and listed here, the file as it was")
+        << Command::SaveBeingLeft << u"c"_s << u"read-only list file"_s
+        << u"written: ; kept: ; listed: ; removed: ; list written: no; refused: 0; "
+           "heard: bytes taken, saved c as edited; titles: a|b|c; failure: "_s
+            + cantWriteList
+        << abc << listAB;
+    QTest::newRow("leaving, read-only memo folder: nothing written or listed")
+        << Command::SaveBeingLeft << u"c"_s << u"read-only memo folder"_s
+        << u"written: ; kept: ; listed: ; removed: ; list written: no; refused: 0; "
+           "heard: bytes taken; titles: a|b; failure: "_s
+            + cantCreateC
+        << ab << listAB;
+    QTest::newRow("before a new memo, a title without a file: its file only, not listed")
+        << Command::SaveBeforeNew << u"c"_s << QString()
+        << u"written: c; kept: ; listed: ; removed: ; list written: no; refused: 0; "
+           "heard: bytes taken, saved c as edited; titles: a|b; failure: "_s
+        << abc << listAB;
+    QTest::newRow("before a new memo, over a file another program made: kept, listed")
+        << Command::SaveBeforeNew << u"c"_s << u"their c"_s
+        << u"written: c; kept: <copy>; listed: ; removed: ; list written: yes; refused: 0; "
+           "heard: bytes taken, kept <copy> listed 2, saved c as edited; "
+           "titles: a|b|<copy>; failure: "_s
+        << abc + QStringList {u"memo/c <copy>=their c"_s} << QByteArray();
+    QTest::newRow("delete b: its file and entry gone, the list file written")
+        << Command::Delete << u"1"_s << QString()
+        << u"written: ; kept: ; listed: ; removed: b; list written: yes; refused: 0; heard: ; "
+           "titles: a; failure: "_s
+        << QStringList {u"memo/a=body of a"_s} << QByteArray("a\r\n");
+    QTest::newRow("delete b, read-only memo folder: unlisted, the file stays, said nowhere")
+        << Command::Delete << u"1"_s << u"read-only memo folder"_s
+        << u"written: ; kept: ; listed: ; removed: b; list written: yes; refused: 0; heard: ; "
+           "titles: a; failure: "_s
+        << ab << QByteArray("a\r\n");
+    QTest::newRow("delete b, read-only list file: its file gone, the list file as it was")
+        << Command::Delete << u"1"_s << u"read-only list file"_s
+        << u"written: ; kept: ; listed: ; removed: ; list written: no; refused: 0; heard: ; "
+           "titles: a; failure: "_s
+            + cantWriteList
+        << QStringList {u"memo/a=body of a"_s} << listAB;
+    QTest::newRow("move b up: the order written at once")
+        << Command::Move << u"1 0"_s << QString()
+        << u"written: ; kept: ; listed: ; removed: ; list written: yes; refused: 0; heard: ; "
+           "titles: b|a; failure: "_s
+        << ab << QByteArray("b\r\na\r\n");
+    QTest::newRow("move b past the end: nothing")
+        << Command::Move << u"1 2"_s << QString() << untouched << ab << listAB;
+    QTest::newRow("move, read-only list file: moved here, the list file as it was")
+        << Command::Move << u"1 0"_s << u"read-only list file"_s
+        << u"written: ; kept: ; listed: ; removed: ; list written: no; refused: 0; heard: ; "
+           "titles: b|a; failure: "_s
+            + cantWriteList
+        << ab << listAB;
+    QTest::newRow("import: the title and the bytes, nothing written")
+        << Command::Import << u"memo/b"_s << QString()
+        << untouched.chopped(0).replace(u"heard: "_s, u"heard: imported b body of b"_s) << ab
+        << listAB;
+    QTest::newRow("import of a missing file: the open error")
+        << Command::Import << u"gone.txt"_s << QString()
+        << untouched + FileSystem::openErrorMessage(u"<root>/gone.txt"_s, ENOENT) << ab << listAB;
+    QTest::newRow("export: the file written, the memos untouched")
+        << Command::Export << u"out.txt"_s << QString() << untouched
+        << ab + QStringList {u"out.txt=edited"_s} << listAB;
+}
+
+void TestMemoBook::wholeCommands()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, argument);
+    QFETCH(QString, fault);
+    QFETCH(QString, did);
+    QFETCH(QStringList, files);
+    QFETCH(QByteArray, list);
+
+    const bool asNobody = fault.startsWith(u"read-only"_s);
+    if (AsNobody::inChild())
+        return AsNobody::report(perform(AsNobody::childFolder(), command, argument, fault));
+    if (asNobody) {
+        if (const QString why = AsNobody::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
+
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    folder.write(u"list"_s, "a\r\nb\r\n");
+    folder.write(u"memo/a"_s, "body of a");
+    folder.write(u"memo/b"_s, "body of b");
+
+    QString line;
+    if (asNobody) {
+        // nobody owns the folders and may read and write the memos, the list as well, but
+        // not what the fault names.
+        const auto mode = [](const QString &path, mode_t bits) {
+            return ::chmod(QFile::encodeName(path).constData(), bits) == 0;
+        };
+        bool ready = AsNobody::giveFolder(folder.path())
+            && AsNobody::giveFolder(folder.memoFolder()) && mode(folder.path(), 0755)
+            && mode(folder.listFile(), 0666);
+        for (const QString &name : folder.memoFiles())
+            ready = ready && mode(folder.memoFile(name), 0666);
+        ready = ready
+            && (fault == u"read-only memo folder"_s ? mode(folder.memoFolder(), 0555)
+                                                    : mode(folder.listFile(), 0444));
+        QVERIFY(ready);
+        QString log;
+        line = AsNobody::rerun(folder.path(), &log);
+        QVERIFY2(!line.isNull(), qPrintable(log));
+    } else {
+        line = perform(folder.path(), command, argument, fault);
+    }
+
+    QCOMPARE(line, did);
+    QCOMPARE(filesOf(folder), files);
+    // A list with a copy of another version in it names a time: read from the book's line.
+    if (list.isNull()) {
+        const QString titles = did.section(u"titles: "_s, 1).section(u';', 0, 0);
+        QStringList entries = ListFile::read(folder.listFile()).entries;
+        for (QString &entry : entries) {
+            if (entry.contains(u" ("_s))
+                entry = u"<copy>"_s;
+        }
+        QCOMPARE(entries.join(u'|'), titles);
+    } else {
+        QCOMPARE(folder.read(u"list"_s), list);
+    }
+}
+
+// What the editor holds reaches whoever follows the book as the book learns it: a memo file
+// with its bytes, a new memo, a draft with the file it was read from and where it came from.
+void TestMemoBook::observerHearsWhatIsOpen()
+{
+    Started s;
+    RecordingObserver observer;
+    s.book.setObserver(&observer);
+
+    s.book.opened(u"a"_s, FileStamp::of("body of a"), "body of a");
+    s.book.openedNew();
+    s.book.openedDraftOf(u"b"_s, FileStamp::of("body of b"), u"dropped-1"_s);
+    QCOMPARE(s.book.openMemo().title, u"b"_s);
+    QCOMPARE(s.book.openMemo().stamp, FileStamp::of("body of b"));
+    QVERIFY(!s.book.openMemo().isNew);
+    s.book.openedDraftOf(QString(), FileStamp(), u"dropped-2"_s);
+    QVERIFY(s.book.openMemo().isNew);
+    s.book.writeMemo(u"c"_s, "edited");
+
+    QCOMPARE(observer.heard,
+             (QStringList {u"opened a body of a"_s, u"opened new "_s, u"unsaved b dropped-1"_s,
+                           u"unsaved new dropped-2"_s, u"saved c as edited"_s}));
+    QCOMPARE(s.book.openMemo().title, u"c"_s);
 }
 
 QTEST_GUILESS_MAIN(TestMemoBook)

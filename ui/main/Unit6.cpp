@@ -20,6 +20,7 @@
 #include "ui/WindowFont.h"
 #include "ui/drafts/DraftDescriptions.h"
 #include "ui/drafts/DroppedDraftsWindow.h"
+#include "ui/main/DraftsOfOpenMemo.h"
 #include "ui/main/StartUpReader.h"
 #include "ui/search/Unit7.h"
 
@@ -293,8 +294,19 @@ void TForm6::writeListFile()
 void TForm6::showTitles()
 {
     const QStringList &titles = m_book.titles();
-    if (titles == ListBox1->entries())
+    const QStringList shown = ListBox1->entries();
+    if (titles == shown)
         return;
+    // One entry more or less at the end (a memo listed, an entry taken out again): the rest of
+    // the list, its selection and current entry stay as they are.
+    if (titles.size() == shown.size() + 1 && titles.first(shown.size()) == shown) {
+        ListBox1->add(titles.last());
+        return;
+    }
+    if (shown.size() == titles.size() + 1 && shown.first(titles.size()) == titles) {
+        ListBox1->removeAt(ListBox1->count() - 1);
+        return;
+    }
     const bool selected = ListBox1->itemIndex() >= 0;
     const QString title = ListBox1->selectedEntry();
     ListBox1->setEntries(titles);
@@ -302,15 +314,8 @@ void TForm6::showTitles()
         ListBox1->setItemIndex(int(titles.indexOf(title)));
 }
 
-void TForm6::addEntry(const QString &title)
-{
-    m_book.append(title);
-    ListBox1->add(title);
-}
-
 void TForm6::loadMemo(const QString &title)
 {
-    hideFolderNotice();
     // A huge memo takes a while at each step: the windows show busy and paint between them.
     BusyScope busy;
     const QByteArray bytes = m_book.readMemo(title);
@@ -323,12 +328,37 @@ void TForm6::loadMemo(const QString &title)
 void TForm6::showMemo(const QString &title, MemoDocument memo, const FileStamp &stamp,
                       const QByteArray &bytes, DropCause cause)
 {
+    openInEditor(EditorContent::memoFile(title, std::move(memo), stamp, bytes), cause);
+}
+
+void TForm6::openInEditor(EditorContent content, DropCause cause)
+{
+    // Whatever replaces the editor's content, what it holds unsaved is kept first.
     m_drafts->dropChanges(cause);
     DraftStatus->hide();
-    RichEdit1->loadDocument(std::move(memo));
-    m_book.opened(title, stamp);
-    Edit1->setText(title);
-    m_drafts->follow(RichEdit1->document(), title, stamp, bytes);
+    hideFolderNotice();
+    switch (content.kind) {
+    case EditorContent::Kind::MemoFile:
+        RichEdit1->loadDocument(std::move(content.memo));
+        Edit1->setText(content.title);
+        m_book.opened(content.title, content.stamp, content.bytes);
+        return;
+    case EditorContent::Kind::NewMemo:
+        Edit1->clear();
+        [[fallthrough]];
+    case EditorContent::Kind::Emptied:
+        RichEdit1->clearMemo();
+        m_book.openedNew();
+        return;
+    case EditorContent::Kind::Unsaved:
+        RichEdit1->clearMemo();
+        Edit1->setText(content.title);
+        RichEdit1->loadFromStream(content.bytes, content.source);
+        // No memo file holds it: leaving it asks to save it.
+        RichEdit1->setModified(true);
+        m_book.openedDraftOf(content.readFrom, content.stamp, content.droppedId);
+        return;
+    }
 }
 
 void TForm6::selectEntry(int index)
@@ -337,42 +367,29 @@ void TForm6::selectEntry(int index)
         ListBox1->setItemIndex(index);
 }
 
-void TForm6::showNewMemo(DropCause cause)
+MemoBook::MemoSource TForm6::editorMemo(const QString &title, std::optional<BusyScope> &busy,
+                                        bool selectTitle)
 {
+    // What the folder notice said is settled by the save.
     hideFolderNotice();
-    m_drafts->dropChanges(cause);
-    DraftStatus->hide();
-    Edit1->clear();
-    RichEdit1->clearMemo();
-    m_book.openedNew();
-    m_drafts->follow(RichEdit1->document(), {}, {}, {});
-}
-
-void TForm6::showDraft(const Draft &draft)
-{
-    m_drafts->dropChanges(DropCause::OpenDropped);
-    RichEdit1->clearMemo();
-    Edit1->setText(draft.title);
-    RichEdit1->loadFromStream(draft.body);
-    RichEdit1->setModified(true);
-}
-
-void TForm6::writeMemo(const QString &title, bool overwriteConfirmed)
-{
-    hideFolderNotice();
-    // The bytes first: a file that already holds them is no other version to keep.
-    QByteArray bytes;
-    {
-        BusyScope busy;
-        bytes = editorBytes(busy);
-    }
-    if (const std::optional<QString> copy
-        = m_book.keepOtherVersion(title, overwriteConfirmed, bytes)) {
+    MemoBook::MemoSource memo;
+    memo.keptOtherVersion = [this, title, selectTitle, &busy](const QString &copy) {
         showTitles();
-        m_dialogs.showMessage(UiTexts::keptOtherVersion(title, *copy));
-    }
-    m_book.writeMemo(title, bytes);
-    m_drafts->saved(title, m_book.openMemo().stamp);
+        if (selectTitle)
+            ListBox1->setItemIndex(m_book.indexOf(title));
+        // The bytes are taken before the look for another version: the box is the user's,
+        // with no busy cursor over it, and the write after it is busy again.
+        const bool wasBusy = busy.has_value();
+        busy.reset();
+        m_dialogs.showMessage(UiTexts::keptOtherVersion(title, copy));
+        if (wasBusy)
+            busy.emplace();
+    };
+    memo.bytes = [this, &busy] {
+        busy.emplace();
+        return editorBytes(*busy);
+    };
+    return memo;
 }
 
 QByteArray TForm6::editorBytes(BusyScope &busy)
@@ -405,19 +422,45 @@ bool TForm6::acceptTitle(const QString &title, const QString &whenEmpty)
     return true;
 }
 
-void TForm6::appendAndSave(const QString &title)
+void TForm6::saveNew(const QString &title)
 {
-    addEntry(title);
-    ListBox1->setItemIndex(m_book.indexOf(title));
-    // The list never names a memo without a file: a failed write takes the entry out again.
-    // The selection stays on the title's entry, or on none when that was the one taken out.
-    auto undoAppend = qScopeGuard([&] {
-        m_book.removeAt(ListBox1->count() - 1);
-        ListBox1->removeAt(ListBox1->count() - 1);
+    // Whatever the save did, the list shows it; the selection is on the title's entry, or on
+    // none when a failed write took it out again.
+    const auto showListed = qScopeGuard([&] {
+        showTitles();
         ListBox1->setItemIndex(m_book.indexOf(title));
     });
-    writeMemo(title);
-    undoAppend.dismiss();
+    std::optional<BusyScope> busy;
+    m_book.saveNew(title, editorMemo(title, busy, true));
+}
+
+void TForm6::overwrite(const QString &title)
+{
+    ListBox1->setItemIndex(m_book.indexOf(title));
+    const auto showListed = qScopeGuard([this] { showTitles(); });
+    std::optional<BusyScope> busy;
+    m_book.overwrite(title, editorMemo(title, busy));
+}
+
+void TForm6::saveBeingLeft(const QString &title, LeftMemo how)
+{
+    const auto showListed = qScopeGuard([this] { showTitles(); });
+    std::optional<BusyScope> busy;
+    if (how == LeftMemo::ListedIfNew)
+        m_book.saveBeingLeft(title, editorMemo(title, busy));
+    else
+        m_book.saveBeforeNew(title, editorMemo(title, busy));
+}
+
+bool TForm6::maybeSave(const QString &question, LeftMemo how)
+{
+    const QString title = Edit1->text(); // the memo being left
+    if (!RichEdit1->modified() || !askYes(question, DialogType::Confirmation))
+        return true;
+    if (!acceptTitle(title, UiTexts::enterTitle()))
+        return false;
+    saveBeingLeft(title, how);
+    return true;
 }
 
 // ---- Start-up load -------------------------------------------------------------------------
@@ -450,36 +493,18 @@ void TForm6::FormCreate()
 
 void TForm6::Button5Click()
 {
-    const QString title = Edit1->text();
-    if (RichEdit1->modified() && askYes(UiTexts::askSaveCurrent(), DialogType::Confirmation)) {
-        if (!acceptTitle(title, UiTexts::enterTitle()))
-            return;
-        writeMemo(title);
-    }
-    showNewMemo(DropCause::NewMemo);
+    if (!maybeSave(UiTexts::askSaveCurrent(), LeftMemo::FileOnly))
+        return;
+    openInEditor(EditorContent::emptied(), DropCause::NewMemo);
 }
 
 void TForm6::ListBox1Click()
 {
-    const QString title = Edit1->text(); // the memo being left
-    if (RichEdit1->modified() && askYes(UiTexts::askSave(), DialogType::Confirmation)) {
-        if (!acceptTitle(title, UiTexts::enterTitle()))
-            return;
-        saveMemoBeingLeft(title);
-    }
+    if (!maybeSave(UiTexts::askSave(), LeftMemo::ListedIfNew))
+        return;
     if (ListBox1->itemIndex() >= 0)
         loadMemo(ListBox1->entry(ListBox1->itemIndex()));
     RichEdit1->setModified(false);
-}
-
-void TForm6::saveMemoBeingLeft(const QString &title)
-{
-    const bool existed = m_book.memoExists(title);
-    writeMemo(title);
-    if (!existed) {
-        addEntry(title);
-        writeListFile();
-    }
 }
 
 void TForm6::Button1Click()
@@ -490,15 +515,12 @@ void TForm6::Button1Click()
     m_dialogs.showMessage(UiTexts::savingAs(title));
 
     if (!m_book.memoExists(title)) {
-        appendAndSave(title);
-        writeListFile();
+        saveNew(title);
         return;
     }
     if (!askYes(UiTexts::askOverwriteTitle(), DialogType::Warning))
         return;
-    ListBox1->setItemIndex(m_book.indexOf(title));
-    writeMemo(title, true);
-    writeListFile();
+    overwrite(title);
 }
 
 void TForm6::Button7Click()
@@ -509,13 +531,10 @@ void TForm6::Button7Click()
     if (!acceptTitle(title, UiTexts::noTitle()))
         return;
 
-    if (m_book.memoExists(title)) {
-        ListBox1->setItemIndex(m_book.indexOf(title));
-        writeMemo(title, true);
-    } else {
-        appendAndSave(title);
-    }
-    writeListFile();
+    if (m_book.memoExists(title))
+        overwrite(title);
+    else
+        saveNew(title);
     m_dialogs.showMessage(UiTexts::overwritten());
 }
 
@@ -534,9 +553,11 @@ void TForm6::deleteSelectedMemo(DropCause cause)
     const int selected = ListBox1->itemIndex();
     keepDeletedMemo(ListBox1->selectedEntry());
     ListBox1->deleteSelected();
-    m_book.deleteMemo(selected);
-    showTitles();
-    showNewMemo(cause);
+    {
+        const auto showListed = qScopeGuard([this] { showTitles(); });
+        m_book.deleteMemo(selected);
+    }
+    openInEditor(EditorContent::emptied(), cause);
 }
 
 void TForm6::keepDeletedMemo(const QString &title)
@@ -577,10 +598,9 @@ void TForm6::N32Click()
 
 void TForm6::moveEntry(int from, int to)
 {
-    m_book.move(from, to);
     ListBox1->moveEntry(from, to);
-    // The order is the user's work like a title: it is kept at once, not at the next write.
-    writeListFile();
+    const auto showListed = qScopeGuard([this] { showTitles(); });
+    m_book.moveMemo(from, to);
 }
 
 void TForm6::N29Click()
@@ -602,7 +622,7 @@ void TForm6::N29Click()
         return;
     {
         BusyScope busy;
-        FileSystem::writeWholeFile(path, editorBytes(busy));
+        MemoBook::exportFile(path, editorBytes(busy));
     }
     m_dialogs.showMessage(UiTexts::exported());
 
@@ -616,18 +636,13 @@ void TForm6::N33Click()
     const std::optional<QString> chosen = m_dialogs.executeOpenDialog();
     if (!chosen)
         return;
-    const QString &path = *chosen;
-    m_drafts->dropChanges(DropCause::Import);
-    DraftStatus->hide();
-    RichEdit1->clearMemo();
-    m_book.openedNew();
-    m_drafts->follow(RichEdit1->document(), {}, {}, {});
-    const QByteArray bytes = FileSystem::readWholeFile(path);
-    Edit1->setText(MemoBook::titleOfImportedFile(path));
-    RichEdit1->loadFromStream(bytes, MemoFileFormat::Source::ImportedFile);
+    // The editor is emptied first: a file that can't be read leaves it so, the title kept.
+    openInEditor(EditorContent::emptied(EditorContent::Kind::Emptied), DropCause::Import);
+    const MemoBook::Imported imported = MemoBook::importFile(*chosen);
     // The imported text is no memo yet: switching away asks to save it.
-    RichEdit1->setModified(true);
-    m_drafts->followUnsaved(RichEdit1->document());
+    openInEditor(EditorContent::unsaved(imported.title, imported.bytes,
+                                        MemoFileFormat::Source::ImportedFile),
+                 DropCause::Import);
 }
 
 // A link the user chose leads to the file the user meant: it is followed here, once, as the
@@ -823,7 +838,11 @@ void TForm6::startDrafts()
         DraftsNotice->show();
     });
     m_drafts->start();
-    m_drafts->follow(RichEdit1->document(), {}, {}, {});
+    m_draftsOfOpenMemo
+        = std::make_unique<DraftsOfOpenMemo>(*m_drafts, [this] { return RichEdit1->document(); });
+    m_book.setObserver(m_draftsOfOpenMemo.get());
+    // The empty editor the window starts with, followed as a new memo.
+    m_book.openedNew();
 }
 
 void TForm6::showEvent(QShowEvent *event)
@@ -860,9 +879,9 @@ void TForm6::offerLeftBehindDraft()
                              DialogType::Confirmation, ButtonSet::YesNo)
         != DialogButton::Yes)
         return; // kept among the dropped drafts
-    showDraft(draft);
-    m_book.openedDraftOf(draft.readFrom, draft.readStamp);
-    m_drafts->followUnsaved(RichEdit1->document(), draft.readFrom, draft.readStamp);
+    openInEditor(EditorContent::unsaved(draft.title, draft.body, MemoFileFormat::Source::MemoFile,
+                                        draft.readFrom, draft.readStamp),
+                 DropCause::OpenDropped);
     // Back in the editor, it is no longer among what was dropped.
     m_drafts->removeDropped(left->id);
     // Selected without the switch: the editor keeps the restored changes.
@@ -900,15 +919,11 @@ void TForm6::openDroppedDraft(const QString &id)
 {
     const Draft draft = m_drafts->droppedDraft(id);
     // As the switch asks about the memo being left; what it drops is kept in turn.
-    const QString title = Edit1->text();
-    if (RichEdit1->modified() && askYes(UiTexts::askSave(), DialogType::Confirmation)) {
-        if (!acceptTitle(title, UiTexts::enterTitle()))
-            return;
-        saveMemoBeingLeft(title);
-    }
-    showDraft(draft);
-    m_book.openedNew();
-    m_drafts->followUnsaved(RichEdit1->document(), {}, {}, id);
+    if (!maybeSave(UiTexts::askSave(), LeftMemo::ListedIfNew))
+        return;
+    openInEditor(EditorContent::unsaved(draft.title, draft.body, MemoFileFormat::Source::MemoFile,
+                                        {}, {}, id),
+                 DropCause::OpenDropped);
     // The memo list highlights what the editor holds: the title's entry, or none.
     ListBox1->setItemIndex(m_book.indexOf(draft.title));
     showDraftStatus(
@@ -951,7 +966,7 @@ void TForm6::Button3Click()
 
 bool TForm6::settleBeforeLeaving()
 {
-    if (!askSaveBeforeLeaving())
+    if (!maybeSave(UiTexts::askSave(), LeftMemo::ListedIfNew))
         return false;
     leaveDrafts();
     writeListFile();
@@ -965,22 +980,12 @@ void TForm6::leaveDrafts()
     m_drafts->finish();
 }
 
-bool TForm6::askSaveBeforeLeaving()
-{
-    const QString title = Edit1->text();
-    if (!RichEdit1->modified() || !askYes(UiTexts::askSave(), DialogType::Confirmation))
-        return true;
-    if (!acceptTitle(title, UiTexts::enterTitle()))
-        return false;
-    saveMemoBeingLeft(title);
-    return true;
-}
-
 void TForm6::closeEvent(QCloseEvent *event)
 {
     if (!m_leaving && !settledForSessionEnd()) {
         bool stay = true;
-        HandlerGuard(m_dialogs).run([&] { stay = !askSaveBeforeLeaving(); });
+        HandlerGuard(m_dialogs).run(
+            [&] { stay = !maybeSave(UiTexts::askSave(), LeftMemo::ListedIfNew); });
         if (stay) {
             event->ignore();
             return;
@@ -997,7 +1002,8 @@ bool TForm6::FormSessionEnd(const std::function<bool()> &mayAsk)
         if (mayAsk()) {
             bool stay = true;
             // A failed save keeps the program, and the session, waiting for the user.
-            HandlerGuard(m_dialogs).run([&] { stay = !askSaveBeforeLeaving(); });
+            HandlerGuard(m_dialogs).run(
+                [&] { stay = !maybeSave(UiTexts::askSave(), LeftMemo::ListedIfNew); });
             if (stay)
                 return false;
         } else {
@@ -1006,7 +1012,7 @@ bool TForm6::FormSessionEnd(const std::function<bool()> &mayAsk)
             const QString title = Edit1->text();
             if (MemoBook::canNameFile(title)) {
                 try {
-                    saveMemoBeingLeft(title);
+                    saveBeingLeft(title, LeftMemo::ListedIfNew);
                 } catch (const PlatformError &) {
                 }
             }

@@ -3,6 +3,7 @@
 #include "book/MemoBook.h"
 #include "drafts/Draft.h"
 #include "platform/widgets/FramedWindow.h"
+#include "ui/main/EditorContent.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -10,9 +11,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Dialogs;
 class DraftKeeper;
+class DraftsOfOpenMemo;
 class DroppedDraftsWindow;
 enum class DialogType;
 class BusyScope;
@@ -156,9 +159,9 @@ public:
     const QList<QAction *> &shortcutActions() const { return m_shortcutActions; }
 
     // Shows a memo read from the title's memo file (bytes, with that stamp): the editor holds
-    // it, the title field its title. The one way a memo is opened: the switch, the start-up and
-    // the search's loads. Unsaved changes it replaces are kept as a dropped draft, dropped
-    // for the cause given; the modified flag stays as it was.
+    // it, the title field its title. The switch, the start-up and the search's loads. Unsaved
+    // changes it replaces are kept as a dropped draft, dropped for the cause given; the
+    // modified flag stays as it was.
     void showMemo(const QString &title, MemoDocument memo, const FileStamp &stamp,
                   const QByteArray &bytes, DropCause cause = DropCause::Search);
 
@@ -215,6 +218,10 @@ private:
     QMenu *addMenu(QMenuBar *bar, const QString &name, const QString &caption);
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
     void setCharacterSize(int points);
+    // The one step that puts content into the editor: a memo file's, a new memo, an import, a
+    // draft brought back. Unsaved changes it replaces are kept first as a dropped draft, for the
+    // cause given; the book is told what the editor now holds, and tells the drafts.
+    void openInEditor(EditorContent content, DropCause cause);
     // The list file written; the memo list shows what was written, with another program's
     // changes merged in.
     void writeListFile();
@@ -224,19 +231,29 @@ private:
     // False, after saying so, for an empty title and for one that holds a character no file
     // name may hold: no write ever leaves the memo folder.
     bool acceptTitle(const QString &title, const QString &whenEmpty);
-    // Appends the title, selects its entry and writes the memo file; a failed write takes the
-    // entry out again and leaves the title's entry selected, if the list still has one.
-    void appendAndSave(const QString &title);
+    // How a memo being left is saved: as the switch and the ways out save it, listed when its
+    // title had no memo file, or as the new memo command does, its memo file only.
+    enum class LeftMemo { ListedIfNew, FileOnly };
+    // Asks the command's question about a changed memo and, for Yes, saves it as how says.
+    // False when the command stops: the user said Yes for a memo without a usable title.
+    bool maybeSave(const QString &question, LeftMemo how);
+    // Saves the memo being left under the title, as how says.
+    void saveBeingLeft(const QString &title, LeftMemo how);
+    // A new memo saved under the title, which has no memo file: listed and selected; a failed
+    // write takes the entry out again and leaves the title's entry selected, if the list still
+    // has one.
+    void saveNew(const QString &title);
+    // The editor's memo written over the title's memo file, its entry selected.
+    void overwrite(const QString &title);
+    // The editor's memo as the book's saves take it: its bytes taken under busy, and another
+    // program's version kept on the way shown and said (its title's entry then selected, when
+    // selectTitle).
+    MemoBook::MemoSource editorMemo(const QString &title, std::optional<BusyScope> &busy,
+                                    bool selectTitle = false);
     // Takes the selected entry out, deletes its memo file (kept among the dropped drafts
     // first), writes the list and shows a new, empty memo; unsaved changes dropped for cause.
     void deleteSelectedMemo(DropCause cause);
     void keepDeletedMemo(const QString &title);
-    // The switch command's saving steps for the memo being left: the memo file of the title,
-    // then, for a title that had no file, its entry at the end of the list and the list file.
-    void saveMemoBeingLeft(const QString &title);
-    // The switch command's question about a changed memo, asked on the way out. False when
-    // the program stays: the user said Yes for a memo without a usable title.
-    bool askSaveBeforeLeaving();
     // The way out of the exit command and the close button, after their own question: the
     // save question, then the list file written. False when the program stays.
     bool settleBeforeLeaving();
@@ -245,32 +262,20 @@ private:
     bool settledForSessionEnd() const;
     // Reads the title's memo file and shows it.
     void loadMemo(const QString &title);
-    // Empties the title field and the editor for a new memo.
-    void showNewMemo(DropCause cause);
-    // Puts a draft into the editor as content no memo file holds yet: its title in the title
-    // field, the modified flag set.
-    void showDraft(const Draft &draft);
     // Drafts: started for the program folder; what can't be kept is said in DraftsNotice.
     void startDrafts();
     // The way out is taken: unsaved changes become a dropped draft, no live draft stays.
     void leaveDrafts();
     // Says what the editor now holds, unobtrusively: a label, no box.
     void showDraftStatus(const QString &text);
-    // Writes the editor's memo to the title's memo file, after keeping another program's
-    // version of that file, if there is one, as a memo of its own, and saying so.
-    // overwriteConfirmed: the command asked whether to write over the memo of that title, and
-    // the user said Yes; a new memo then keeps no copy of the file it replaces.
-    void writeMemo(const QString &title, bool overwriteConfirmed = false);
     // What the editor holds as the bytes a save writes (a memo body, or the export while in
     // plain-text mode); the windows paint once they are made.
     QByteArray editorBytes(BusyScope &busy);
     // The file an export writes for the name the user chose.
     static QString fileChosen(const QString &chosen);
-    // The memo list shows the book's titles; the selection stays on its title while that is
-    // listed.
+    // The memo list shows the book's titles: an entry appended or taken off the end as such,
+    // else the whole list anew, the selection staying on its title while that is listed.
     void showTitles();
-    // The title appended to the memo list, in the book and on screen.
-    void addEntry(const QString &title);
     void moveEntry(int from, int to);
     // Watches the folders for what other programs change.
     void startFolderWatch();
@@ -296,6 +301,8 @@ private:
     // a screen reader to take the new window in.
     static constexpr int noticeAnnounceDelayMs = 500;
     DraftKeeper *m_drafts = nullptr;
+    // The drafts told by the book what the editor holds.
+    std::unique_ptr<DraftsOfOpenMemo> m_draftsOfOpenMemo;
     bool m_offeredDraft = false;
     MemoFolderWatcher *m_folderWatcher = nullptr;
     // A folder change that came while a box was up, looked at again after a while.
