@@ -8,7 +8,6 @@
 #include "store/ListFile.h"
 #include "store/StorageLocations.h"
 
-#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -31,19 +30,11 @@ BookCommands::BookCommands(const QString &programFolder)
 
 std::optional<QString> BookCommands::save(const QString &title, const QString &text)
 {
-    std::optional<QString> copy;
-    if (m_book.memoExists(title)) {
-        copy = writeMemo(title, text, true);
-    } else {
-        // The new entry goes when its file can't be written: the list never names a memo
-        // without one.
-        m_book.append(title);
-        auto undoAppend = qScopeGuard([&] { m_book.removeAt(int(m_book.titles().size()) - 1); });
-        copy = writeMemo(title, text, false);
-        undoAppend.dismiss();
-    }
-    m_book.writeList();
-    return copy;
+    const MemoBook::MemoSource memo {[&] { return fileOf(text); }, {}};
+    // A memo file that stands is written over once the user agreed; otherwise the title is
+    // listed with its new memo.
+    return (m_book.memoExists(title) ? m_book.overwrite(title, memo) : m_book.saveNew(title, memo))
+        .keptAs;
 }
 
 void BookCommands::load(const QString &title)
@@ -95,12 +86,4 @@ QByteArray BookCommands::fileOf(const QString &text)
     cursor.setBlockCharFormat(MemoDocument::defaultCharFormat());
     cursor.insertText(text, MemoDocument::defaultCharFormat());
     return RtfWriter::write(&document);
-}
-
-std::optional<QString> BookCommands::writeMemo(const QString &title, const QString &text,
-                                               bool overwriteConfirmed)
-{
-    std::optional<QString> copy = m_book.keepOtherVersion(title, overwriteConfirmed);
-    m_book.writeMemo(title, fileOf(text));
-    return copy;
 }

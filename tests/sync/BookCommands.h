@@ -43,8 +43,5 @@ public:
     static QByteArray fileOf(const QString &text);
 
 private:
-    std::optional<QString> writeMemo(const QString &title, const QString &text,
-                                     bool overwriteConfirmed);
-
     MemoBook m_book;
 };
