@@ -84,11 +84,20 @@ MemoBook::Refreshed MemoBook::refresh()
 {
     Refreshed refreshed;
     const QStringList before = m_titles;
+    const FolderHandle memoFolder = openMemoFolder();
     // The list file another program wrote: merged in as the next write would, then the known
     // file, so that the next write merges only what changes after. Our own writes are known.
     if (std::optional<ListFile::Content> theirs = m_listFile.readChanged()) {
-        m_titles
-            = ListMerge::merge(m_listFile.entries(), theirs->entries, m_titles, m_memosWritten);
+        // The memo folder is the set of memos, the list only their order: a memo whose file
+        // is there stays listed, whatever their list says (one machine's list lost to the
+        // other's in a synchronising service's conflict lacks the memos saved on it).
+        QStringList stay = m_memosWritten;
+        for (const QString &title : std::as_const(m_titles)) {
+            if (memoFolder.isOpen() && canNameFile(title)
+                && FileSystem::anythingAt(memoFolder, MemoFolder::memoName(memoFolder, title)))
+                stay.append(title);
+        }
+        m_titles = ListMerge::merge(m_listFile.entries(), theirs->entries, m_titles, stay);
         m_listFile.takeRead(std::move(*theirs));
         // Kept above; a delete there from now on deletes them here too.
         m_memosWritten.clear();
@@ -96,7 +105,6 @@ MemoBook::Refreshed MemoBook::refresh()
 
     // takeInFolder()
 
-    const FolderHandle memoFolder = openMemoFolder();
     if (memoFolder.isOpen()) {
         // A memo gone from the folder is deleted, wherever the list file stands. A title their
         // list brought in may come before its file: it waits for the file, and leaves only

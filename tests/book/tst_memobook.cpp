@@ -520,8 +520,12 @@ void TestMemoBook::refresh_data()
     QTest::newRow("memo deleted there with its entry")
         << QByteArray("a\r\n") << none << QStringList {u"b"_s} << QStringList {u"a"_s}
         << QStringList {u"b"_s} << false << false;
-    QTest::newRow("entry taken out there, its file kept")
-        << QByteArray("a\r\n") << none << none << QStringList {u"a"_s} << none << false << false;
+    QTest::newRow("entry taken out there, its file kept: still listed")
+        << QByteArray("a\r\n") << none << none << QStringList {u"a"_s, u"b"_s} << none << false
+        << false;
+    QTest::newRow("their list lost ours: our memo kept in its place, theirs added")
+        << QByteArray("a\r\nd\r\n") << QStringList {u"d"_s} << none
+        << QStringList {u"a"_s, u"b"_s, u"d"_s} << none << false << false;
     QTest::newRow("open memo replaced") << QByteArray() << QStringList {u"a"_s} << none
                                         << QStringList {u"a"_s, u"b"_s} << none << true << false;
     QTest::newRow("open memo replaced by the same bytes")
@@ -600,6 +604,8 @@ void TestMemoBook::refreshedListIsTheNextBase()
     s.book.moveMemo(2, 0);
     QCOMPARE(s.folder.read(u"list"_s), QByteArray("d\r\na\r\nb\r\n"));
 
+    // Their delete of b: its file and its entry.
+    QVERIFY(QFile::remove(s.folder.memoFile(u"b"_s)));
     replaceElsewhere(s.folder, u"list"_s, "d\r\na\r\n");
     QVERIFY(s.book.refresh().titlesChanged);
     QCOMPARE(s.book.titles(), (QStringList {u"d"_s, u"a"_s}));
@@ -624,22 +630,21 @@ void TestMemoBook::titleWaitsForItsFile()
 
 void TestMemoBook::takenOutThereAfterTheLook()
 {
-    // The user saves b while the other program drops it from its list: the look keeps b. That
-    // program then takes b in and, later, out of its list again (an export taken out, its file
-    // left): that is newer than the save, and b leaves.
+    // Their list drops b while b's file stays (a conflict lost our list): b stays. Once b's
+    // file is gone there too, b leaves, and is told as deleted.
     Started s;
     s.book.writeMemo(u"b"_s, "saved b");
     replaceElsewhere(s.folder, u"list"_s, "a\r\n");
     s.book.refresh();
     QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s}));
-    replaceElsewhere(s.folder, u"list"_s, "a\r\nb\r\n");
     s.book.refresh();
+    QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s}));
 
-    replaceElsewhere(s.folder, u"list"_s, "a\r\n");
+    QVERIFY(QFile::remove(s.folder.memoFile(u"b"_s)));
     const MemoBook::Refreshed refreshed = s.book.refresh();
 
     QCOMPARE(s.book.titles(), QStringList {u"a"_s});
-    QVERIFY(refreshed.removed.isEmpty());
+    QCOMPARE(refreshed.removed, QStringList {u"b"_s});
 }
 
 void TestMemoBook::titleRules_data()
