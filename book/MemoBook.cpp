@@ -261,6 +261,89 @@ void MemoBook::takeInCopy(const FolderHandle &memoFolder, const MemoFolderScan &
     }
 }
 
+MemoBook::Refreshed MemoBook::refresh()
+{
+    Refreshed refreshed;
+    const QStringList before = m_titles;
+    const FolderHandle memoFolder = openMemoFolder();
+    // The list file another program wrote: merged in as the next write would, then the known
+    // file, so that the next write merges only what changes after. Our own writes are known.
+    if (std::optional<ListFile::Content> theirs = m_listFile.readChanged()) {
+        // The memo folder is the set of memos, the list only their order: a memo whose file
+        // is there stays listed, whatever their list says (one machine's list lost to the
+        // other's in a synchronising service's conflict lacks the memos saved on it).
+        QStringList stay = m_memosWritten;
+        for (const QString &title : std::as_const(m_titles)) {
+            if (memoFolder.isOpen() && canNameFile(title)
+                && FileSystem::anythingAt(memoFolder, MemoFolder::memoName(memoFolder, title)))
+                stay.append(title);
+        }
+        m_titles = ListMerge::merge(m_listFile.entries(), theirs->entries, m_titles, stay);
+        m_listFile.takeRead(std::move(*theirs));
+        // Kept above; a delete there from now on deletes them here too.
+        m_memosWritten.clear();
+    }
+
+    if (memoFolder.isOpen()) {
+        // A memo gone from the folder is deleted, wherever the list file stands. A title their
+        // list brought in may come before its file: it waits for the file, and leaves only
+        // once that has come and gone. A title that can't name a file never had one to lose.
+        for (qsizetype i = m_titles.size() - 1; i >= 0; --i) {
+            const QString &title = m_titles.at(i);
+            if (!canNameFile(title))
+                continue;
+            const QString key = title.toCaseFolded();
+            if (FileSystem::anythingAt(memoFolder, MemoFolder::memoName(memoFolder, title))) {
+                m_awaitingFile.remove(key);
+                continue;
+            }
+            if (m_awaitingFile.contains(key))
+                continue;
+            if (MemoTitle::indexOf(before, title) < 0) {
+                m_awaitingFile.insert(key);
+                continue;
+            }
+            m_titles.removeAt(i);
+        }
+        // Told as deleted there: what left the list with its file, through their list or here.
+        // A title their list dropped whose file stays (an export taken out of the list there)
+        // just leaves.
+        for (const QString &title : before) {
+            if (canNameFile(title) && MemoTitle::indexOf(m_titles, title) < 0
+                && !FileSystem::anythingAt(memoFolder, MemoFolder::memoName(memoFolder, title)))
+                refreshed.removed.append(title);
+        }
+        if (!m_open.isNew && canNameFile(m_open.title)) {
+            const QString name = MemoFolder::memoName(memoFolder, m_open.title);
+            if (!FileSystem::anythingAt(memoFolder, name)) {
+                refreshed.openMemoGone = m_reported != FileStamp();
+                m_reported = FileStamp();
+            } else {
+                try {
+                    const FileStamp now = FileStamp::ofFile(memoFolder, name);
+                    if (now != m_open.stamp && now != m_reported) {
+                        refreshed.openMemoChanged = true;
+                        m_reported = now;
+                    }
+                } catch (const PlatformError &) {
+                    // Unreadable now (a link put there, say): its load will say so.
+                }
+            }
+        }
+    }
+    // Memo files no title opens and services' versions of memos, taken in as a list write
+    // takes them in; told with the titles. A list file that can't be written now is written
+    // at the next list write.
+    if (memoFolder.isOpen()) {
+        try {
+            m_unreported.add(takeInFolder());
+        } catch (const PlatformError &) {
+        }
+    }
+    refreshed.titlesChanged = m_titles != before;
+    return refreshed;
+}
+
 // ---- Titles --------------------------------------------------------------------------------
 
 MemoBook::TitleProblem MemoBook::checkTitle(const QString &title)
@@ -304,6 +387,7 @@ QByteArray MemoBook::readMemo(const QString &title) const
 void MemoBook::opened(const QString &title, const FileStamp &stamp, const QByteArray &bytes)
 {
     m_open = {title, stamp, false};
+    m_reported.reset();
     if (m_observer)
         m_observer->openedSaved(m_open, bytes);
 }
@@ -311,6 +395,7 @@ void MemoBook::opened(const QString &title, const FileStamp &stamp, const QByteA
 void MemoBook::openedNew()
 {
     m_open = {};
+    m_reported.reset();
     if (m_observer)
         m_observer->openedSaved(m_open, {});
 }
@@ -319,13 +404,15 @@ void MemoBook::openedDraftOf(const QString &title, const FileStamp &stamp, const
 {
     // A draft of a new memo keeps whatever stamp it came with: it is asked of no file.
     m_open = {title.isEmpty() ? QString() : title, stamp, title.isEmpty()};
+    m_reported.reset();
     if (m_observer)
         m_observer->openedUnsaved(m_open, droppedId);
 }
 
 // ---- Saving --------------------------------------------------------------------------------
 
-std::optional<QString> MemoBook::keepOtherVersion(const QString &title, bool overwriteConfirmed)
+std::optional<QString> MemoBook::keepOtherVersion(const QString &title, bool overwriteConfirmed,
+                                                  std::optional<QByteArrayView> writing)
 {
     // A memo read from or written to that file can only have been changed behind the
     // editor's back; a new memo (an empty or imported editor) has seen no file at all, so any
@@ -347,6 +434,10 @@ std::optional<QString> MemoBook::keepOtherVersion(const QString &title, bool ove
         return std::nullopt; // unreadable (a link among them): written over as always
     }
     if (known && FileStamp::of(other) == m_open.stamp)
+        return std::nullopt;
+    // The same bytes written twice (the same edit made on two machines, a memo saved again
+    // after another program's copy of it arrived) are one version: a copy would only repeat it.
+    if (writing && *writing == other)
         return std::nullopt;
 
     // A memo this list lacks may be in the list file, where the other program put it; else
@@ -383,6 +474,7 @@ void MemoBook::writeMemo(const QString &title, const QByteArray &bytes)
     const FolderHandle memoFolder = openMemoFolder();
     FileSystem::writeWholeFile(memoFolder, MemoFolder::memoName(memoFolder, title), bytes);
     m_open = {title, FileStamp::of(bytes), false};
+    m_reported.reset();
     m_memosWritten.append(title);
     if (m_observer)
         m_observer->saved(m_open);
@@ -414,13 +506,15 @@ MemoBook::Outcome MemoBook::deleteMemo(int index)
 void MemoBook::writeFrom(const QString &title, const MemoSource &memo, bool overwriteConfirmed,
                          Outcome &outcome)
 {
-    outcome.keptAs = keepOtherVersion(title, overwriteConfirmed);
+    // The bytes first: a file that already holds them is no other version to keep.
+    const QByteArray bytes = memo.bytes();
+    outcome.keptAs = keepOtherVersion(title, overwriteConfirmed, bytes);
     if (outcome.keptAs) {
         outcome.listWritten = true;
         if (memo.keptOtherVersion)
             memo.keptOtherVersion(*outcome.keptAs);
     }
-    writeMemo(title, memo.bytes());
+    writeMemo(title, bytes);
     outcome.written = title;
 }
 

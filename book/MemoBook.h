@@ -6,8 +6,10 @@
 #include "store/ListFileWriter.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,10 +36,30 @@ public:
     // Why a title can't be saved under.
     enum class TitleProblem { None, Empty, NotAFileName };
 
+    // What another program changed in the memo folder since the book last looked.
+    struct Refreshed
+    {
+        // The memo list now differs from before: another program's list merged in, or titles
+        // taken out.
+        bool titlesChanged = false;
+        // Titles that left the list with their memo files: deleted elsewhere.
+        QStringList removed;
+        // The open memo's file holds a version this program has not read or written, or is
+        // gone: each said once, until the file changes again.
+        bool openMemoChanged = false;
+        bool openMemoGone = false;
+
+        bool anything() const
+        {
+            return titlesChanged || !removed.isEmpty() || openMemoChanged || openMemoGone;
+        }
+    };
+
     // The editor's memo as a save takes it.
     struct MemoSource
     {
-        // The memo's bytes, taken when the write comes: after any copy of another version.
+        // The memo's bytes, taken when the write comes, before another version is looked for:
+        // a file that holds them already keeps no copy.
         std::function<QByteArray()> bytes;
         // Told, before the memo is written, that another program's version of its file was kept
         // as a memo of its own (the copy's title), listed and the list file written.
@@ -114,6 +136,12 @@ public:
     // the titles become what was written. What the memo folder holds beyond the list is taken
     // in first (takeInFolder); what that took in waits for takeUnreported().
     void writeList();
+    // Takes in what another program changed in the memo folder and the list file: a list file
+    // rewritten there is merged into the memo list as a list write would merge it (and becomes
+    // the one known; nothing is written), a listed memo whose file is gone leaves the list, and
+    // the open memo's file is compared with what the editor holds. What this program wrote
+    // itself is no change. Through a memo folder that can't be opened no title leaves the list.
+    Refreshed refresh();
 
     // ---- The memo folder is the set of memos
     // Takes into the memo list what the memo folder holds and the list lacks. A synchronising
@@ -167,8 +195,10 @@ public:
     // entry (the list file written), and returns the copy's title. A memo the editor read from
     // or wrote to that file keeps a copy when the file changed since; a new memo keeps one of
     // any file it would replace, unless the user has just agreed to write over it
-    // (overwriteConfirmed). An unreadable file is written over as always.
-    std::optional<QString> keepOtherVersion(const QString &title, bool overwriteConfirmed);
+    // (overwriteConfirmed). An unreadable file is written over as always, and a file that
+    // already holds the bytes about to be written (writing, when given) keeps no copy.
+    std::optional<QString> keepOtherVersion(const QString &title, bool overwriteConfirmed,
+                                            std::optional<QByteArrayView> writing = std::nullopt);
     // Writes the memo bytes to the title's memo file; the editor's memo is then that file's.
     // The title is listed from the next list write on: one the list lacks is appended then
     // (after another program's changes, so that a title it listed since keeps its place
@@ -235,4 +265,9 @@ private:
     // Titles whose memo files were written since the last list write.
     QStringList m_memosWritten;
     TakenIn m_unreported;
+    // What refresh() last said of the open memo's file: the version it found, or no file
+    // (FileStamp()) when it found it gone; none yet.
+    std::optional<FileStamp> m_reported;
+    // Titles another program's list brought in before their memo files came (case-folded).
+    QSet<QString> m_awaitingFile;
 };

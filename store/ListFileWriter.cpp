@@ -69,6 +69,30 @@ FolderHandle ListFileWriter::openFolder() const
                                                                 : m_path.left(slash));
 }
 
+bool ListFileWriter::holdsKnown(const FolderHandle &folder, const QString &name) const
+{
+    return m_written ? FileSystem::fileHolds(folder, name, m_bytes)
+                     : m_readStamp.isFile() && FileStamp::ofFile(folder, name) == m_readStamp;
+}
+
+std::optional<ListFile::Content> ListFileWriter::readChanged() const
+{
+    const FolderHandle folder = openFolder();
+    const QString name = m_path.mid(m_path.lastIndexOf(u'/') + 1);
+    try {
+        if (holdsKnown(folder, name) || !FileSystem::fileExists(folder, name))
+            return std::nullopt;
+        return ListFile::read(folder, name);
+    } catch (const PlatformError &) {
+        return std::nullopt; // unreadable now: nothing to take in
+    }
+}
+
+void ListFileWriter::takeRead(ListFile::Content read)
+{
+    *this = ListFileWriter(m_path, std::move(read));
+}
+
 QStringList
 ListFileWriter::merged(const QStringList &entries, const QStringList &written,
                        const std::function<bool(const QString &title)> &hasMemoFile) const
@@ -83,10 +107,7 @@ ListFileWriter::merged(const FolderHandle &folder, const QString &name, const QS
                        const std::function<bool(const QString &title)> &hasMemoFile) const
 {
     try {
-        const bool asKnown = m_written
-            ? FileSystem::fileHolds(folder, name, m_bytes)
-            : m_readStamp.isFile() && FileStamp::ofFile(folder, name) == m_readStamp;
-        if (!asKnown && FileSystem::fileExists(folder, name))
+        if (!holdsKnown(folder, name) && FileSystem::fileExists(folder, name))
             return ListMerge::merge(m_entries, ListFile::read(folder, name).entries, entries,
                                     written, hasMemoFile);
     } catch (const PlatformError &) {

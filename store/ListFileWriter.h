@@ -52,12 +52,21 @@ public:
     QStringList merged(const QStringList &entries, const QStringList &written = {},
                        const std::function<bool(const QString &title)> &hasMemoFile = {}) const;
 
+    // The list file as it is now when another program has written it since it was last read
+    // or written here; none while it holds what is known, and none when it is gone or can't
+    // be read. Throws only when the program folder can't be opened.
+    std::optional<ListFile::Content> readChanged() const;
+    // The list file read since becomes the one known: the next write merges against it.
+    void takeRead(ListFile::Content read);
+
 private:
     // The program folder the list lies in, opened as the user's own.
     FolderHandle openFolder() const;
     QStringList merged(const FolderHandle &folder, const QString &name, const QStringList &entries,
                        const QStringList &written,
                        const std::function<bool(const QString &title)> &hasMemoFile) const;
+    // True when the file holds what was last read or written here. Throws.
+    bool holdsKnown(const FolderHandle &folder, const QString &name) const;
     // The bytes for the entries, and where each line ends in them; head entries at the start
     // and tail ones at the end are still the known ones.
     ListFile::Serialized serialize(const QStringList &entries, qsizetype head,

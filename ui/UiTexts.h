@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every text the windows show, character for character. Tests keep their own copies.
 namespace UiTexts {
@@ -160,13 +161,28 @@ inline QString notAFileName(const QString &title)
 // short enough for the line.
 inline QString foundUnlistedMemos(int count)
 {
-    return QStringLiteral("一覧にないメモ ") + QString::number(count) + QStringLiteral(" 件を追加");
+    return QStringLiteral("一覧になかったメモを ") + QString::number(count)
+        + QStringLiteral(" 件見つけ、一覧の最後に加えました。");
 }
 inline QString keptOtherVersion(const QString &title, const QString &copy)
 {
     return QStringLiteral("「") + title
         + QStringLiteral("」は他の場所で変更されていました。その内容を「") + copy
         + QStringLiteral("」として残しました。");
+}
+// Listed memos whose files another program deleted: they left the memo list.
+inline QString deletedElsewhere(const QStringList &titles)
+{
+    return QStringLiteral("「") + titles.join(QStringLiteral("」「"))
+        + QStringLiteral("」は他の場所で削除されたため、一覧から外しました。");
+}
+// The open memo's file was changed elsewhere while the editor holds changes: a save keeps
+// that version as a memo of its own (keptOtherVersion).
+inline QString changedElsewhere(const QString &title)
+{
+    return QStringLiteral("「") + title
+        + QStringLiteral(
+               "」は他の場所で変更されました。保存すると、その内容を別のメモとして残します。");
 }
 inline QString savingAs(const QString &title)
 {

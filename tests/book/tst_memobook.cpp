@@ -36,6 +36,14 @@ private slots:
     void copyEntryPlace_data();
     void copyEntryPlace();
     void writtenMemoStaysListed();
+    void sameBytesKeepNoCopy_data();
+    void sameBytesKeepNoCopy();
+    void refresh_data();
+    void refresh();
+    void refreshIgnoresOwnWrites();
+    void refreshedListIsTheNextBase();
+    void titleWaitsForItsFile();
+    void takenOutThereAfterTheLook();
     void titleRules_data();
     void titleRules();
     void importedTitle_data();
@@ -434,6 +442,212 @@ void TestMemoBook::writtenMemoStaysListed()
     QCOMPARE(s.book.titles(), QStringList {u"b"_s});
 }
 
+void TestMemoBook::sameBytesKeepNoCopy_data()
+{
+    QTest::addColumn<QString>("opened"); // empty for a new memo
+    QTest::addColumn<QByteArray>("there"); // memo/a as another program left it
+    QTest::addColumn<QByteArray>("writing");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("a read, the same edit made there")
+        << u"a"_s << QByteArray("edited a") << QByteArray("edited a") << false;
+    QTest::newRow("a read, another edit made there")
+        << u"a"_s << QByteArray("their a") << QByteArray("edited a") << true;
+    QTest::newRow("new memo holding what a holds")
+        << u""_s << QByteArray("body of a") << QByteArray("body of a") << false;
+    QTest::newRow("new memo over another a")
+        << u""_s << QByteArray("body of a") << QByteArray("another a") << true;
+}
+
+void TestMemoBook::sameBytesKeepNoCopy()
+{
+    QFETCH(QString, opened);
+    QFETCH(QByteArray, there);
+    QFETCH(QByteArray, writing);
+    QFETCH(bool, kept);
+
+    Started s;
+    if (opened.isEmpty())
+        s.book.openedNew();
+    else
+        s.open(opened);
+    s.folder.write(u"memo/a"_s, there);
+
+    const std::optional<QString> copy = s.book.keepOtherVersion(u"a"_s, false, writing);
+
+    QCOMPARE(copy.has_value(), kept);
+    QCOMPARE(s.folder.memoFiles().size(), kept ? 3 : 2);
+    QCOMPARE(s.book.titles().size(), kept ? 3 : 2);
+}
+
+namespace {
+
+// Writes a file below the folder as a synchronising service does: a new file renamed over
+// the name.
+void replaceElsewhere(const ProgramFolder &folder, const QString &relative, const QByteArray &bytes)
+{
+    folder.write(relative + u".syncing"_s, bytes);
+    const QByteArray from = QFile::encodeName(folder.path() + u'/' + relative + u".syncing"_s);
+    const QByteArray to = QFile::encodeName(folder.path() + u'/' + relative);
+    if (::rename(from.constData(), to.constData()) != 0)
+        qFatal("cannot rename over %s", to.constData());
+}
+
+} // namespace
+
+// The book started on a and b, a open; then another program changes the folder.
+void TestMemoBook::refresh_data()
+{
+    QTest::addColumn<QByteArray>("theirList"); // null: the list file left as it is
+    QTest::addColumn<QStringList>("written"); // memo files written there
+    QTest::addColumn<QStringList>("deleted"); // memo files deleted there
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<bool>("openChanged");
+    QTest::addColumn<bool>("openGone");
+
+    const QStringList none;
+    QTest::newRow("nothing") << QByteArray() << none << none << QStringList {u"a"_s, u"b"_s} << none
+                             << false << false;
+    QTest::newRow("list rewritten there, a memo added")
+        << QByteArray("c\r\nb\r\na\r\n") << QStringList {u"c"_s} << none
+        << QStringList {u"a"_s, u"b"_s, u"c"_s} << none << false << false;
+    QTest::newRow("list names a memo whose file is still to come")
+        << QByteArray("a\r\nb\r\nc\r\n") << none << none << QStringList {u"a"_s, u"b"_s, u"c"_s}
+        << none << false << false;
+    QTest::newRow("memo deleted there, list still naming it")
+        << QByteArray() << none << QStringList {u"b"_s} << QStringList {u"a"_s}
+        << QStringList {u"b"_s} << false << false;
+    QTest::newRow("memo deleted there with its entry")
+        << QByteArray("a\r\n") << none << QStringList {u"b"_s} << QStringList {u"a"_s}
+        << QStringList {u"b"_s} << false << false;
+    QTest::newRow("entry taken out there, its file kept: still listed")
+        << QByteArray("a\r\n") << none << none << QStringList {u"a"_s, u"b"_s} << none << false
+        << false;
+    QTest::newRow("their list lost ours: our memo kept in its place, theirs added")
+        << QByteArray("a\r\nd\r\n") << QStringList {u"d"_s} << none
+        << QStringList {u"a"_s, u"b"_s, u"d"_s} << none << false << false;
+    QTest::newRow("open memo replaced") << QByteArray() << QStringList {u"a"_s} << none
+                                        << QStringList {u"a"_s, u"b"_s} << none << true << false;
+    QTest::newRow("open memo replaced by the same bytes")
+        << QByteArray() << QStringList {u"b"_s} << none << QStringList {u"a"_s, u"b"_s} << none
+        << false << false;
+    QTest::newRow("open memo deleted")
+        << QByteArray() << none << QStringList {u"a"_s} << QStringList {u"b"_s}
+        << QStringList {u"a"_s} << false << true;
+}
+
+void TestMemoBook::refresh()
+{
+    QFETCH(QByteArray, theirList);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, deleted);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, removed);
+    QFETCH(bool, openChanged);
+    QFETCH(bool, openGone);
+
+    Started s;
+    s.open(u"a"_s);
+    for (const QString &title : written) {
+        // b's row writes b's own bytes again: a rename, and nothing changed.
+        replaceElsewhere(s.folder, u"memo/"_s + title,
+                         title == u"b"_s ? QByteArray("body of b") : "their " + title.toUtf8());
+    }
+    for (const QString &title : deleted)
+        QVERIFY(QFile::remove(s.folder.memoFile(title)));
+    if (!theirList.isNull())
+        replaceElsewhere(s.folder, u"list"_s, theirList);
+    const QByteArray listBefore = s.folder.read(u"list"_s);
+
+    const MemoBook::Refreshed refreshed = s.book.refresh();
+
+    QCOMPARE(s.book.titles(), titles);
+    QCOMPARE(refreshed.titlesChanged, titles != QStringList({u"a"_s, u"b"_s}));
+    QCOMPARE(refreshed.removed, removed);
+    QCOMPARE(refreshed.openMemoChanged, openChanged);
+    QCOMPARE(refreshed.openMemoGone, openGone);
+    // A look writes nothing: two programs looking at each other's writes never write back.
+    QCOMPARE(s.folder.read(u"list"_s), listBefore);
+    // Each change is told once.
+    QVERIFY(!s.book.refresh().anything());
+}
+
+void TestMemoBook::refreshIgnoresOwnWrites()
+{
+    // Everything the commands write: a memo saved, a memo added, the list reordered and
+    // written, a memo deleted.
+    Started s;
+    s.open(u"a"_s);
+    s.book.writeMemo(u"a"_s, "saved a");
+    s.book.append(u"c"_s);
+    s.book.writeMemo(u"c"_s, "new c");
+    s.book.moveMemo(2, 0);
+    s.book.deleteMemo(s.book.indexOf(u"b"_s));
+
+    QVERIFY(!s.book.refresh().anything());
+    QCOMPARE(s.book.titles(), (QStringList {u"c"_s, u"a"_s}));
+}
+
+void TestMemoBook::refreshedListIsTheNextBase()
+{
+    // After a look has taken in their list, the next write merges only what changes after it:
+    // the user's save stays listed against the list that dropped it, and their later delete
+    // of the same memo still deletes it.
+    Started s;
+    s.open(u"a"_s);
+    s.book.writeMemo(u"b"_s, "saved b");
+    replaceElsewhere(s.folder, u"list"_s, "a\r\nd\r\n");
+    s.folder.write(u"memo/d"_s, "their d");
+
+    QVERIFY(s.book.refresh().titlesChanged);
+    QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s, u"d"_s}));
+    s.book.moveMemo(2, 0);
+    QCOMPARE(s.folder.read(u"list"_s), QByteArray("d\r\na\r\nb\r\n"));
+
+    // Their delete of b: its file and its entry.
+    QVERIFY(QFile::remove(s.folder.memoFile(u"b"_s)));
+    replaceElsewhere(s.folder, u"list"_s, "d\r\na\r\n");
+    QVERIFY(s.book.refresh().titlesChanged);
+    QCOMPARE(s.book.titles(), (QStringList {u"d"_s, u"a"_s}));
+}
+
+void TestMemoBook::titleWaitsForItsFile()
+{
+    // Their list comes before c's file: c stays listed through any number of looks, and once
+    // its file has come, its delete there takes it out.
+    Started s;
+    replaceElsewhere(s.folder, u"list"_s, "a\r\nb\r\nc\r\n");
+    QVERIFY(s.book.refresh().titlesChanged);
+    QVERIFY(!s.book.refresh().anything());
+    QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s, u"c"_s}));
+
+    s.folder.write(u"memo/c"_s, "their c");
+    QVERIFY(!s.book.refresh().anything());
+    QVERIFY(QFile::remove(s.folder.memoFile(u"c"_s)));
+    QCOMPARE(s.book.refresh().removed, QStringList {u"c"_s});
+    QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s}));
+}
+
+void TestMemoBook::takenOutThereAfterTheLook()
+{
+    // Their list drops b while b's file stays (a conflict lost our list): b stays. Once b's
+    // file is gone there too, b leaves, and is told as deleted.
+    Started s;
+    s.book.writeMemo(u"b"_s, "saved b");
+    replaceElsewhere(s.folder, u"list"_s, "a\r\n");
+    s.book.refresh();
+    QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s}));
+    s.book.refresh();
+    QCOMPARE(s.book.titles(), (QStringList {u"a"_s, u"b"_s}));
+
+    QVERIFY(QFile::remove(s.folder.memoFile(u"b"_s)));
+    const MemoBook::Refreshed refreshed = s.book.refresh();
+
+    QCOMPARE(s.book.titles(), QStringList {u"a"_s});
+    QCOMPARE(refreshed.removed, QStringList {u"b"_s});
+}
+
 void TestMemoBook::titleRules_data()
 {
     QTest::addColumn<QString>("title");
@@ -664,7 +878,7 @@ void TestMemoBook::wholeCommands_data()
     QTest::newRow("save new over a file another program made: kept first, after the entry")
         << Command::SaveNew << u"c"_s << u"their c"_s
         << u"written: c; kept: <copy>; listed: c; removed: ; list written: yes; refused: 0; "
-           "heard: kept <copy> listed 3, bytes taken, saved c as edited; "
+           "heard: bytes taken, kept <copy> listed 3, saved c as edited; "
            "titles: a|b|c|<copy>; failure: "_s
         << abc + QStringList {u"memo/c <copy>=their c"_s} << QByteArray();
     QTest::newRow("save new, a folder at the memo's name: the entry taken out again")
@@ -701,7 +915,7 @@ void TestMemoBook::wholeCommands_data()
     QTest::newRow("overwrite a, rewritten elsewhere since read: that version kept first")
         << Command::Overwrite << u"a"_s << u"their a"_s
         << u"written: a; kept: <copy>; listed: ; removed: ; list written: yes; refused: 0; "
-           "heard: kept <copy> listed 1, bytes taken, saved a as edited; "
+           "heard: bytes taken, kept <copy> listed 1, saved a as edited; "
            "titles: a|<copy>|b; failure: "_s
         << QStringList {u"memo/a=edited"_s, u"memo/a <copy>=their a"_s, u"memo/b=body of b"_s}
         << QByteArray();
@@ -747,7 +961,7 @@ void TestMemoBook::wholeCommands_data()
     QTest::newRow("before a new memo, over a file another program made: kept, listed")
         << Command::SaveBeforeNew << u"c"_s << u"their c"_s
         << u"written: c; kept: <copy>; listed: ; removed: ; list written: yes; refused: 0; "
-           "heard: kept <copy> listed 3, bytes taken, saved c as edited; "
+           "heard: bytes taken, kept <copy> listed 3, saved c as edited; "
            "titles: a|b|c|<copy>; failure: "_s
         << abc + QStringList {u"memo/c <copy>=their c"_s} << QByteArray();
     QTest::newRow("delete b: its file and entry gone, the list file written")

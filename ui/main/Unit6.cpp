@@ -1,5 +1,6 @@
 #include "ui/main/Unit6.h"
 
+#include "book/MemoFolderWatcher.h"
 #include "drafts/Draft.h"
 #include "drafts/DraftKeeper.h"
 #include "platform/files/FileSystem.h"
@@ -31,9 +32,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -157,9 +160,9 @@ void TForm6::createControls()
     DraftStatus = new QLabel(client);
     place(DraftStatus, 534, 432, 188, 21);
     DraftStatus->hide();
-    // Memos the list did not name, found in the memo folder: said where the drafts' line is,
-    // and to a screen reader as it appears.
-    FolderNotice = notice(QString(), 432);
+    // Below the memo list, which gives up its lower part while there is something to say.
+    FolderNotice = new AlertLabel(QString(), client);
+    FolderNotice->hide();
 
     // The Tab key visits the controls in this order.
     const QList<QWidget *> focusOrder = {RichEdit1, ListBox1, Button1, Edit1,   Button2, Button3,
@@ -310,16 +313,12 @@ void TForm6::showTitles()
     showTakenIn(m_book.takeUnreported());
 }
 
-void TForm6::showTakenIn(const MemoBook::TakenIn &takenIn)
+void TForm6::showTakenIn(const MemoBook::TakenIn &takenIn, QStringList notices)
 {
-    if (!takenIn.adopted.isEmpty() && !DraftsNotice->isVisible()) {
-        const QString text = UiTexts::foundUnlistedMemos(int(takenIn.adopted.size()));
-        DraftStatus->hide();
-        FolderNotice->setText(text);
-        FolderNotice->setAccessibleName(text);
-        FolderNotice->hide();
-        FolderNotice->show();
-    }
+    if (!takenIn.adopted.isEmpty())
+        notices.prepend(UiTexts::foundUnlistedMemos(int(takenIn.adopted.size())));
+    if (!notices.isEmpty())
+        showFolderNotice(notices.join(u'\n'));
     // Nobody to answer a box (the session's end): the versions stay listed, unannounced.
     if (!takenIn.copies.isEmpty() && !m_nobodyToAsk) {
         QStringList lines;
@@ -351,6 +350,7 @@ void TForm6::openInEditor(EditorContent content, DropCause cause)
     // Whatever replaces the editor's content, what it holds unsaved is kept first.
     m_drafts->dropChanges(cause);
     DraftStatus->hide();
+    hideFolderNotice();
     switch (content.kind) {
     case EditorContent::Kind::MemoFile:
         RichEdit1->loadDocument(std::move(content.memo));
@@ -384,12 +384,20 @@ void TForm6::selectEntry(int index)
 MemoBook::MemoSource TForm6::editorMemo(const QString &title, std::optional<BusyScope> &busy,
                                         bool selectTitle)
 {
+    // What the folder notice said is settled by the save.
+    hideFolderNotice();
     MemoBook::MemoSource memo;
-    memo.keptOtherVersion = [this, title, selectTitle](const QString &copy) {
+    memo.keptOtherVersion = [this, title, selectTitle, &busy](const QString &copy) {
         showTitles();
         if (selectTitle)
             ListBox1->setItemIndex(m_book.indexOf(title));
+        // The bytes are taken before the look for another version: the box is the user's,
+        // with no busy cursor over it, and the write after it is busy again.
+        const bool wasBusy = busy.has_value();
+        busy.reset();
         m_dialogs.showMessage(UiTexts::keptOtherVersion(title, copy));
+        if (wasBusy)
+            busy.emplace();
     };
     memo.bytes = [this, &busy] {
         busy.emplace();
@@ -485,8 +493,8 @@ void TForm6::FormCreate()
     }
     // The drafts follow the book the start-up read.
     startDrafts();
+    startFolderWatch();
     ListBox1->setEntries(m_book.titles());
-    showTakenIn(takenIn);
 
     ListBox1->setItemIndex(0);
     if (ListBox1->itemIndex() >= 0) {
@@ -497,6 +505,8 @@ void TForm6::FormCreate()
         showMemo(title, std::move(memo), stamp, bytes);
     }
     RichEdit1->setModified(false);
+    // Told once the first memo is shown, which takes any notice away.
+    showTakenIn(takenIn);
 }
 
 // ---- Create, open and save -----------------------------------------------------------------
@@ -753,6 +763,90 @@ void TForm6::showUnguarded()
     GuardNotice->show();
 }
 
+// ---- Other programs on the same folder -----------------------------------------------------
+
+void TForm6::startFolderWatch()
+{
+    m_listPlace = ListBox1->geometry();
+    m_folderChangeWaits = new QTimer(this);
+    m_folderChangeWaits->setSingleShot(true);
+    m_folderChangeWaits->setInterval(MemoFolderWatcher::defaultQuietPeriod);
+    connect(m_folderChangeWaits, &QTimer::timeout, this, guarded(&TForm6::folderChanged));
+    m_folderWatcher = new MemoFolderWatcher(listdir, this);
+    connect(m_folderWatcher, &MemoFolderWatcher::changed, this, guarded(&TForm6::folderChanged));
+}
+
+void TForm6::folderChanged()
+{
+    // A box's own event loop delivers the watcher's call in the middle of the command that
+    // asks: the look waits until the box is gone, so no command finds its list or its memo
+    // changed under it. (A long command's wait is the handler guard's.)
+    if (QApplication::activeModalWidget()) {
+        m_folderChangeWaits->start();
+        return;
+    }
+    // What another program left half done fails the next command with its own box, not here:
+    // nobody asked for this look.
+    try {
+        const MemoBook::Refreshed refreshed = m_book.refresh();
+        if (!refreshed.anything())
+            return;
+        const MemoBook::TakenIn takenIn = m_book.takeUnreported();
+        showTitles();
+        QStringList notices;
+        if (refreshed.openMemoChanged) {
+            if (RichEdit1->modified())
+                notices.append(UiTexts::changedElsewhere(m_book.openMemo().title));
+            else
+                showChangedOpenMemo();
+        }
+        if (!refreshed.removed.isEmpty())
+            notices.prepend(UiTexts::deletedElsewhere(refreshed.removed));
+        showTakenIn(takenIn, notices);
+    } catch (const PlatformError &) {
+    }
+}
+
+void TForm6::showChangedOpenMemo()
+{
+    // The title field may hold a title typed for a save still to come; the cursor stays where
+    // it was, as far as the new version reaches.
+    const QString typed = Edit1->text();
+    const int position = RichEdit1->textCursor().position();
+    const int scrolled = RichEdit1->verticalScrollBar()->value();
+    loadMemo(m_book.openMemo().title);
+    // The editor holds the file as it is: nothing for a way out to save.
+    RichEdit1->setModified(false);
+    Edit1->setText(typed);
+    QTextCursor cursor = RichEdit1->textCursor();
+    cursor.setPosition(std::min(position, RichEdit1->document()->characterCount() - 1));
+    RichEdit1->setTextCursor(cursor);
+    RichEdit1->verticalScrollBar()->setValue(scrolled);
+}
+
+void TForm6::showFolderNotice(const QString &text)
+{
+    constexpr int gap = 4;
+    constexpr int tallest = 96;
+    FolderNotice->setText(text);
+    FolderNotice->setAccessibleName(text);
+    const int height = std::min(FolderNotice->heightForWidth(m_listPlace.width()) + gap, tallest);
+    ListBox1->setGeometry(m_listPlace.adjusted(0, 0, 0, -height - gap));
+    FolderNotice->setGeometry(m_listPlace.left(), m_listPlace.bottom() + 1 - height,
+                              m_listPlace.width(), height);
+    // Shown anew, so that a screen reader announces the new text.
+    FolderNotice->hide();
+    FolderNotice->show();
+}
+
+void TForm6::hideFolderNotice()
+{
+    if (FolderNotice->isHidden())
+        return;
+    FolderNotice->hide();
+    ListBox1->setGeometry(m_listPlace);
+}
+
 // ---- Drafts of unsaved changes -------------------------------------------------------------
 
 void TForm6::startDrafts()
@@ -780,9 +874,15 @@ void TForm6::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, guarded(&TForm6::offerLeftBehindDraft));
         // A notice shown while the window was built appeared before a screen reader knew the
         // window: shown anew once the window is up, it is announced then.
-        QTimer::singleShot(noticeAnnounceDelayMs, this, [this] {
-            for (QLabel *notice : {GuardNotice, DraftsNotice, FolderNotice}) {
-                if (!notice->isVisible())
+        // One shown since the window is up was announced already.
+        QList<QPointer<QLabel>> shownEarly;
+        for (QLabel *notice : {GuardNotice, DraftsNotice, FolderNotice}) {
+            if (notice->isVisible())
+                shownEarly.append(notice);
+        }
+        QTimer::singleShot(noticeAnnounceDelayMs, this, [shownEarly] {
+            for (const QPointer<QLabel> &notice : shownEarly) {
+                if (!notice || !notice->isVisible())
                     continue;
                 notice->hide();
                 notice->show();
@@ -819,7 +919,6 @@ void TForm6::showDraftStatus(const QString &text)
 {
     if (DraftsNotice->isVisible())
         return;
-    FolderNotice->hide();
     DraftStatus->setText(text);
     DraftStatus->setAccessibleName(text);
     DraftStatus->show();

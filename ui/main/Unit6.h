@@ -20,6 +20,7 @@ class DroppedDraftsWindow;
 enum class DialogType;
 class BusyScope;
 class ListBox;
+class MemoFolderWatcher;
 struct MemoDocument;
 class QAction;
 class QLabel;
@@ -28,6 +29,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTextDocument;
+class QTimer;
 class RichEdit;
 class StartUpReader;
 
@@ -174,14 +176,19 @@ public:
     QLabel *DraftsNotice = nullptr;
     // Says, where the notice would stand, that the editor holds a restored or reopened draft.
     QLabel *DraftStatus = nullptr;
-    // Says how many memos the memo folder held that the list did not name, once they are
-    // listed; hidden before, and where a draft's line then takes its place.
-    QLabel *FolderNotice = nullptr;
     // Says that a second start for this folder would run beside this one; hidden until
     // showUnguarded().
     QLabel *GuardNotice = nullptr;
     // The program runs without the one-program guard: GuardNotice is shown.
     void showUnguarded();
+    // Says, below the memo list, what the memo folder held that the list did not name and what
+    // another program changed under this one (a memo deleted there, the open memo changed
+    // while the editor holds changes); hidden until then, and again once the editor holds
+    // another memo or is saved.
+    QLabel *FolderNotice = nullptr;
+    // The program folder or the memo folder changed on disk: the memo list shows what the
+    // book takes in, and the open memo the new version when the editor holds no changes.
+    void folderChanged();
     DroppedDraftsWindow *DroppedDrafts = nullptr;
 
 signals:
@@ -271,10 +278,18 @@ private:
     // else the whole list anew, the selection staying on its title while that is listed. What
     // the book took in from the memo folder since is told (showTakenIn).
     void showTitles();
-    // Tells what the book took in from the memo folder: a count of memos found unlisted in
-    // FolderNotice, the other versions of memos kept in one box.
-    void showTakenIn(const MemoBook::TakenIn &takenIn);
+    // Tells what the book took in from the memo folder: a count of memos found unlisted, with
+    // what else there is to say (notices), in FolderNotice; the other versions of memos kept
+    // in one box.
+    void showTakenIn(const MemoBook::TakenIn &takenIn, QStringList notices = {});
     void moveEntry(int from, int to);
+    // Watches the folders for what other programs change.
+    void startFolderWatch();
+    // The open memo's file read anew and shown, for an editor that holds no changes.
+    void showChangedOpenMemo();
+    // FolderNotice shown with the text below the memo list, which makes room; or hidden.
+    void showFolderNotice(const QString &text);
+    void hideFolderNotice();
 
     Dialogs &m_dialogs;
     // The start-up load's reads, begun before the controls are built.
@@ -297,6 +312,11 @@ private:
     // The drafts told by the book what the editor holds.
     std::unique_ptr<DraftsOfOpenMemo> m_draftsOfOpenMemo;
     bool m_offeredDraft = false;
+    MemoFolderWatcher *m_folderWatcher = nullptr;
+    // A folder change that came while a box was up, looked at again after a while.
+    QTimer *m_folderChangeWaits = nullptr;
+    // The memo list's place, given up in part while FolderNotice shows.
+    QRect m_listPlace;
     QList<QAction *> m_shortcutActions;
 };
 

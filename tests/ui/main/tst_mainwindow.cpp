@@ -391,8 +391,8 @@ void TestMainWindow::controlsStayWhenResized()
         = w->clientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     // The nine buttons, the label, the title field, the editor, the list, the hidden notices
     // that drafts aren't kept and that a second start would run beside this one, and the
-    // hidden status of a restored draft and the hidden count of memos found unlisted, both in
-    // the drafts notice's place.
+    // hidden status of a restored draft and the hidden notice of what was found in the memo
+    // folder or changed there by another program, both in the drafts notice's place.
     QCOMPARE(controls.size(), 17);
     for (QWidget *control : controls)
         before.append(control->geometry());

@@ -300,12 +300,12 @@ void TestStartup::memoFolderTakenIn()
     QCOMPARE(ListFile::read(folder.listFile()).entries, titles);
     QLabel *notice = form->FolderNotice;
     QVERIFY(notice->isVisible());
-    QCOMPARE(notice->text(), u"一覧にないメモ 2 件を追加"_s);
+    QCOMPARE(notice->text(), u"一覧になかったメモを 2 件見つけ、一覧の最後に加えました。"_s);
     QCOMPARE(notice->accessibleName(), notice->text());
-    // Read in full on its line, even for a flood of memos.
-    notice->setText(UiTexts::foundUnlistedMemos(100'000));
-    QVERIFY2(notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->width(),
+    // Read in full below the memo list, which gives it room.
+    QVERIFY2(notice->height() >= notice->heightForWidth(notice->width()),
              qPrintable(notice->text()));
+    QVERIFY(!notice->geometry().intersects(form->ListBox1->geometry()));
 
     // Told once: the next list write finds nothing more and shows no box.
     form->ListBox1->setItemIndex(0);
@@ -319,7 +319,7 @@ void TestStartup::memoFolderTakenIn()
     form->N32->trigger();
     QVERIFY(windows.dialogs.verify());
     QCOMPARE(form->ListBox1->entries().constLast(), u"d"_s);
-    QCOMPARE(notice->text(), u"一覧にないメモ 1 件を追加"_s);
+    QCOMPARE(notice->text(), u"一覧になかったメモを 1 件見つけ、一覧の最後に加えました。"_s);
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,0 +1,38 @@
+#include "book/MemoFolderWatcher.h"
+
+#include "store/StorageLocations.h"
+
+#include <QFileInfo>
+
+MemoFolderWatcher::MemoFolderWatcher(const QString &programFolder, QObject *parent)
+    : QObject(parent)
+    , m_programFolder(programFolder)
+    , m_memoFolder(StorageLocations::memoFolder(programFolder))
+    , m_listFile(StorageLocations::listFile(programFolder))
+{
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(defaultQuietPeriod);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &MemoFolderWatcher::noted);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &MemoFolderWatcher::noted);
+    connect(&m_quiet, &QTimer::timeout, this, &MemoFolderWatcher::changed);
+    arm();
+}
+
+void MemoFolderWatcher::arm()
+{
+    // A folder's watch ends with the folder: a memo folder deleted and made again, or one
+    // made after the start, is watched from the next change of the program folder on. The
+    // list file is watched as well for a writer that rewrites it in place, which changes no
+    // folder; a list replaced by a rename is a new file, watched anew here.
+    const QStringList watched = m_watcher.files() + m_watcher.directories();
+    for (const QString &path : {m_programFolder, m_memoFolder, m_listFile}) {
+        if (!watched.contains(path) && QFileInfo::exists(path))
+            m_watcher.addPath(path);
+    }
+}
+
+void MemoFolderWatcher::noted()
+{
+    arm();
+    m_quiet.start();
+}

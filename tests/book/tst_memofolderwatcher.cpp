@@ -1,0 +1,165 @@
+#include "book/MemoFolderWatcher.h"
+#include "tests/support/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// The watcher on a real folder: what another program does there is told, once per burst, and
+// the watch lasts through files and folders replaced.
+class TestMemoFolderWatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void toldOnce_data();
+    void toldOnce();
+    void burstToldOnce();
+    void memoFolderMadeAgain();
+    void listReplacedThenWrittenInPlace();
+};
+
+namespace {
+
+constexpr auto quiet = 100ms;
+
+using Change = std::function<void(const ProgramFolder &)>;
+
+// A new file renamed over the name, as a synchronising service writes.
+void replace(const ProgramFolder &folder, const QString &relative, const QByteArray &bytes)
+{
+    folder.write(relative + u".syncing"_s, bytes);
+    const QByteArray from = QFile::encodeName(folder.path() + u'/' + relative + u".syncing"_s);
+    const QByteArray to = QFile::encodeName(folder.path() + u'/' + relative);
+    if (std::rename(from.constData(), to.constData()) != 0)
+        qFatal("cannot rename over %s", to.constData());
+}
+
+// The file's bytes rewritten where it stands, as an editor may save.
+void rewriteInPlace(const ProgramFolder &folder, const QString &relative, const QByteArray &bytes)
+{
+    QFile file(folder.path() + u'/' + relative);
+    if (!file.open(QIODevice::ReadWrite) || file.write(bytes) != bytes.size())
+        qFatal("cannot rewrite %s", qPrintable(relative));
+}
+
+// The folder with a list and the memos a and b.
+void fill(const ProgramFolder &folder)
+{
+    folder.write(u"list"_s, "a\r\nb\r\n");
+    folder.write(u"memo/a"_s, "body of a");
+    folder.write(u"memo/b"_s, "body of b");
+}
+
+// Waits for the spy's signals to reach count, then as long again as a quiet period takes
+// twice: none may follow.
+bool toldExactly(QSignalSpy &spy, int count)
+{
+    if (!QTest::qWaitFor([&] { return spy.size() >= count; }, 5000))
+        return false;
+    QTest::qWait(int(2 * quiet.count()));
+    return spy.size() == count;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+void TestMemoFolderWatcher::toldOnce_data()
+{
+    QTest::addColumn<Change>("change");
+
+    QTest::newRow("memo replaced")
+        << Change([](const ProgramFolder &folder) { replace(folder, u"memo/a"_s, "their a"); });
+    QTest::newRow("memo added") << Change(
+        [](const ProgramFolder &folder) { replace(folder, u"memo/c"_s, "their c"); });
+    QTest::newRow("memo deleted") << Change(
+        [](const ProgramFolder &folder) { QFile::remove(folder.memoFile(u"b"_s)); });
+    QTest::newRow("list replaced")
+        << Change([](const ProgramFolder &folder) { replace(folder, u"list"_s, "b\r\na\r\n"); });
+    QTest::newRow("list rewritten in place") << Change(
+        [](const ProgramFolder &folder) { rewriteInPlace(folder, u"list"_s, "b\r\na\r\n"); });
+}
+
+void TestMemoFolderWatcher::toldOnce()
+{
+    QFETCH(Change, change);
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    fill(folder);
+    MemoFolderWatcher watcher(folder.path());
+    watcher.setQuietPeriod(quiet);
+    QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
+
+    change(folder);
+
+    QVERIFY(toldExactly(spy, 1));
+}
+
+void TestMemoFolderWatcher::burstToldOnce()
+{
+    // A service bringing many files in at once: one look, after the last of them.
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    fill(folder);
+    MemoFolderWatcher watcher(folder.path());
+    // Long beside the gaps between the files, however late a busy machine runs the test.
+    constexpr auto burstQuiet = 4 * quiet;
+    watcher.setQuietPeriod(burstQuiet);
+    QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
+
+    for (int n = 0; n < 8; ++n) {
+        replace(folder, u"memo/m"_s + QString::number(n), "their memo");
+        QTest::qWait(int(burstQuiet.count() / 8));
+    }
+    QCOMPARE(spy.size(), 0);
+
+    QVERIFY(toldExactly(spy, 1));
+}
+
+void TestMemoFolderWatcher::memoFolderMadeAgain()
+{
+    // The memo folder deleted and made anew (a service restoring it): its changes are still
+    // told.
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    fill(folder);
+    MemoFolderWatcher watcher(folder.path());
+    watcher.setQuietPeriod(quiet);
+    QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
+
+    QVERIFY(QDir(folder.memoFolder()).removeRecursively());
+    QVERIFY(toldExactly(spy, 1));
+    QVERIFY(QDir().mkdir(folder.memoFolder()));
+    QVERIFY(toldExactly(spy, 2));
+
+    replace(folder, u"memo/a"_s, "their a");
+    QVERIFY(toldExactly(spy, 3));
+}
+
+void TestMemoFolderWatcher::listReplacedThenWrittenInPlace()
+{
+    // A list file replaced by a rename is a new file: a writer that then rewrites it in place,
+    // which changes no folder, is still told.
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    fill(folder);
+    MemoFolderWatcher watcher(folder.path());
+    watcher.setQuietPeriod(quiet);
+    QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
+
+    replace(folder, u"list"_s, "b\r\na\r\n");
+    QVERIFY(toldExactly(spy, 1));
+    rewriteInPlace(folder, u"list"_s, "a\r\nb\r\n");
+    QVERIFY(toldExactly(spy, 2));
+}
+
+QTEST_GUILESS_MAIN(TestMemoFolderWatcher)
+#include "tst_memofolderwatcher.moc"
