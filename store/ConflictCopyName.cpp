@@ -19,7 +19,9 @@ const QRegularExpression &dayAndTimeWithDevice()
 const QRegularExpression &dayAlone()
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^(.+) \(conflict_on_([0-9]{4}-[0-9]{2}-[0-9]{2})\)(\.[^.]*)?$)"));
+        // "_was_deleted": the version kept of a file the other side deleted.
+        QStringLiteral(
+            R"(^(.+) \(conflict_on_([0-9]{4}-[0-9]{2}-[0-9]{2})(?:_was_deleted)?\)(\.[^.]*)?$)"));
     return pattern;
 }
 

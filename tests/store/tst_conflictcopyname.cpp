@@ -39,6 +39,8 @@ void TestConflictCopyName::parse_data()
         << u"list (conflict_on_2026-12-18)"_s << true << u"list"_s << none;
     QTest::newRow("day mark, extension")
         << u"a (conflict_on_2026-12-18).b"_s << true << u"a.b"_s << none;
+    QTest::newRow("day mark, kept of a file deleted on the other side")
+        << u"共通 (conflict_on_2026-12-18_was_deleted)"_s << true << u"共通"_s << none;
     QTest::newRow("day and time, no extension")
         << u"メモ (conflicted copy 2026-12-18 020119)"_s << true << u"メモ"_s << clash;
     QTest::newRow("day and time, extension")

@@ -15,10 +15,14 @@ BookCommands::BookCommands(const QString &programFolder)
     : m_book(programFolder)
 {
     m_book.makeMemoFolder();
-    if (!m_book.hasListFile())
-        return;
-    m_book.takeListFile(
-        ListFile::read(StorageLocations::openProgramFolder(programFolder), QStringLiteral("list")));
+    if (m_book.hasListFile())
+        m_book.takeListFile(ListFile::read(StorageLocations::openProgramFolder(programFolder),
+                                           QStringLiteral("list")));
+    // What the memo folder holds beyond the list is listed, as at the program's start.
+    try {
+        m_book.takeInFolder();
+    } catch (const PlatformError &) {
+    }
     // The window shows the first memo at once; a file it can't read leaves the editor empty.
     if (!m_book.titles().isEmpty()) {
         try {
