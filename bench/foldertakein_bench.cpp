@@ -142,6 +142,14 @@ int main(int argc, char **argv)
                     reporter.time("startUpNoneListed") / baseline);
         std::printf("%-18s %6.2fx\n", "all listed", reporter.time("startUpAllListed") / baseline);
     }
+    // The start-up reads the list and looks at the memo folder whatever the list holds: the
+    // same number of listed memos' titles is taken in at that cost.
+    const double allListed = reporter.time("startUpAllListed");
+    if (allListed > 0) {
+        std::printf("\n%d memo files, against the start-up whose list names them all\n", Count);
+        std::printf("%-18s %6.2fx (<= 2)\n", "none listed",
+                    reporter.time("startUpNoneListed") / allListed);
+    }
     benchmark::Shutdown();
     return 0;
 }

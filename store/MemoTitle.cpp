@@ -1,5 +1,9 @@
 #include "store/MemoTitle.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace MemoTitle {
 
 bool isEmpty(const QString &title)
@@ -9,12 +13,17 @@ bool isEmpty(const QString &title)
 
 bool isValidFileName(const QString &title)
 {
-    static const QStringView forbidden = u"\"*/:<>?\\|";
-    for (const QChar c : title) {
-        if (c.unicode() < 0x20 || forbidden.contains(c))
-            return false;
-    }
-    return true;
+    // Every forbidden character is ASCII: a table, as every file of a large folder is asked.
+    static constexpr auto forbidden = [] {
+        std::array<bool, 128> table {};
+        for (int c = 0; c < 0x20; ++c)
+            table[c] = true;
+        for (const char c : std::string_view("\"*/:<>?\\|"))
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
+    return std::none_of(title.begin(), title.end(),
+                        [](QChar c) { return c.unicode() < 128 && forbidden[c.unicode()]; });
 }
 
 bool canNameFile(const QString &title)

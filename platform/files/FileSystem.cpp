@@ -490,7 +490,7 @@ QList<FolderEntry> folderEntries(const FolderHandle &folder)
         return entries;
     }
     while (const struct dirent *entry = ::readdir(stream)) {
-        const QByteArray name(entry->d_name);
+        const QByteArrayView name(entry->d_name);
         if (name == "." || name == "..")
             continue;
         unsigned char type = entry->d_type;
@@ -500,7 +500,8 @@ QList<FolderEntry> folderEntries(const FolderHandle &folder)
                 continue;
             type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
         }
-        entries.append({QFile::decodeName(name), type == DT_LNK, type == DT_DIR});
+        // As QFile::decodeName, without copying the name into a byte array first.
+        entries.append({QString::fromLocal8Bit(name), type == DT_LNK, type == DT_DIR});
     }
     ::closedir(stream);
     return entries;
@@ -519,10 +520,12 @@ QDateTime lastModified(const FolderHandle &folder, const QString &name)
 
 std::optional<FileStatus> statusOf(const FolderHandle &folder, const QString &name)
 {
-    const Place place = placeIn(folder, name);
+    // Asked for every file of a large folder: no path is made, as no error is told.
+    if (!folder.isOpen() || name.contains(u'/'))
+        return std::nullopt;
+    const QByteArray encoded = name.isEmpty() ? QByteArrayLiteral(".") : QFile::encodeName(name);
     struct stat status;
-    if (place.folder < 0
-        || ::fstatat(place.folder, place.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folder.fd(), encoded.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return FileStatus {S_ISREG(status.st_mode), qint64(status.st_size),
                        qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000};
