@@ -272,6 +272,90 @@ QList<QAction *> allActions(const QList<QAction *> &actions)
     return all;
 }
 
+// Every item of the menu bar and of the two context menus, as the window has them.
+QList<QAction *> menuActions(const TForm6 *w)
+{
+    return allActions(w->MainMenu1->actions()) + allActions(w->PopupMenu1->actions())
+        + allActions(w->PopupMenu2->actions());
+}
+
+// One row for every menu item (everyMenuItemHasARow() holds the menus to it): its caption,
+// empty for a separator, its shortcut and the command it runs, an entry of effects(). An item
+// whose handler forwards to another control's names that handler.
+struct MenuItem
+{
+    const char *name;
+    QString caption;
+    QString shortcut;
+    QString command;
+    void (TForm6::*forwarding)() = nullptr;
+};
+
+const QList<MenuItem> &menuRows()
+{
+    static const QList<MenuItem> rows = {
+        // The menu bar's entries open their menus and run nothing.
+        {"F1", u"ファイル(&F)"_s, {}, u"none"_s},
+        {"E1", u"編集(&E)"_s, {}, u"none"_s},
+        {"H1", u"ヘルプ(&H)"_s, {}, u"none"_s},
+        {"N1", u"新規メモ作成"_s, u"Ctrl+N"_s, u"new memo"_s, &TForm6::N1Click},
+        {"N2", u"メモに保存"_s, u"Ctrl+S"_s, u"save"_s, &TForm6::N2Click},
+        {"N3", u"メモを上書き保存"_s, u"Ctrl+U"_s, u"overwrite"_s, &TForm6::N3Click},
+        {"N4", {}, {}, u"none"_s},
+        {"N33", u"テキストを読み込む"_s, u"Ctrl+R"_s, u"import"_s},
+        {"N34", {}, {}, u"none"_s},
+        {"N5", u"メモを削除"_s, u"Ctrl+D"_s, u"delete"_s, &TForm6::N5Click},
+        {"N7", {}, {}, u"none"_s},
+        {"N6", u"終了"_s, u"Ctrl+Q"_s, u"exit"_s, &TForm6::N6Click},
+        {"N35", {}, {}, u"none"_s},
+        {"N36", u"破棄した変更(&D)..."_s, {}, u"dropped changes"_s},
+        {"N14", u"元に戻す"_s, {}, u"undo"_s},
+        {"N15", u"やり直し"_s, {}, u"redo"_s},
+        {"N13", {}, {}, u"none"_s},
+        // The submenu itself runs nothing.
+        {"N16", u"文字サイズを変更"_s, {}, u"none"_s},
+        {"N8pt1", u"8pt"_s, {}, u"8pt"_s},
+        {"N9ot1", u"9ot"_s, {}, u"9pt"_s},
+        {"N10pt1", u"10pt（デフォルト）"_s, {}, u"10pt"_s},
+        {"N11pt1", u"11pt"_s, {}, u"11pt"_s},
+        {"N12pt1", u"12pt"_s, {}, u"12pt"_s},
+        {"N17", u"切り取り"_s, u"Ctrl+X"_s, u"cut"_s},
+        {"N18", u"貼り付け"_s, u"Ctrl+V"_s, u"paste"_s},
+        {"N8", u"全体をクリップボードにコピー"_s, u"Ctrl+Alt+C"_s, u"copy all"_s, &TForm6::N8Click},
+        {"N9", u"選択範囲をクリップボードにコピー"_s, u"Ctrl+C"_s, u"copy selection"_s,
+         &TForm6::N9Click},
+        {"N19", {}, {}, u"none"_s},
+        {"N11", u"文字数カウント"_s, u"Ctrl+T"_s, u"count"_s, &TForm6::N11Click},
+        {"N12", u"検索"_s, u"Ctrl+F"_s, u"search"_s, &TForm6::N12Click},
+        {"N10", u"バージョン情報"_s, {}, u"version"_s},
+        // The editor's context menu.
+        {"N20", u"元に戻す"_s, {}, u"undo"_s, &TForm6::N20Click},
+        {"N21", u"やり直し"_s, {}, u"redo"_s, &TForm6::N21Click},
+        {"N26", {}, {}, u"none"_s},
+        {"N24", u"切り取り"_s, {}, u"cut"_s, &TForm6::N24Click},
+        {"N25", u"貼り付け"_s, {}, u"paste"_s, &TForm6::N25Click},
+        {"N22", u"全体をクリップボードにコピー"_s, {}, u"copy all"_s, &TForm6::N22Click},
+        {"N23", u"選択範囲をクリップボードにコピー"_s, {}, u"copy selection"_s, &TForm6::N23Click},
+        // The memo list's context menu.
+        {"N31", u"上へ"_s, {}, u"up"_s},
+        {"N32", u"下へ"_s, {}, u"down"_s},
+        {"N30", {}, {}, u"none"_s},
+        {"N29", u"テキストデータとして書き出し"_s, {}, u"export"_s},
+        {"N28", {}, {}, u"none"_s},
+        {"N27", u"メモを削除"_s, {}, u"delete"_s, &TForm6::N27Click},
+    };
+    return rows;
+}
+
+MenuItem menuItemNamed(const QString &name)
+{
+    for (const MenuItem &row : menuRows()) {
+        if (QLatin1StringView(row.name) == name)
+            return row;
+    }
+    qFatal("no row for the menu item %s", qPrintable(name));
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -290,14 +374,11 @@ private slots:
     void menuStructure();
     void menuBarAccessKeys_data();
     void menuBarAccessKeys();
-    void mainMenuItems_data();
-    void mainMenuItems();
-    void contextMenuItems_data();
-    void contextMenuItems();
+    void menuItems_data();
+    void menuItems();
+    void everyMenuItemHasARow();
     void contextMenusOpenAtTheMouse_data();
     void contextMenusOpenAtTheMouse();
-    void forwardingRunsTheTargetOnce_data();
-    void forwardingRunsTheTargetOnce();
     void shortcuts_data();
     void shortcuts();
     void shortcutsDoNothingUnderAModalBox();
@@ -318,8 +399,7 @@ void TestMainWindow::window()
     QCOMPARE(w->clientArea()->size(), QSize(730, 491));
     // The editor, first in the focus order, has the focus when the window first is active.
     QCOMPARE(QApplication::focusWidget(), w->RichEdit1);
-    for (QAction *action :
-         allActions(w->MainMenu1->actions()) + w->PopupMenu1->actions() + w->PopupMenu2->actions())
+    for (QAction *action : menuActions(w))
         QVERIFY2(action->isEnabled(), qPrintable(action->text()));
     for (QWidget *control : w->clientArea()->findChildren<QWidget *>())
         QVERIFY2(control->isEnabled(), control->metaObject()->className());
@@ -518,134 +598,77 @@ void TestMainWindow::menuStructure()
 void TestMainWindow::menuBarAccessKeys_data()
 {
     QTest::addColumn<QString>("menu");
-    QTest::addColumn<QString>("caption");
     QTest::addColumn<Qt::Key>("key");
 
-    QTest::newRow("Alt+F ファイル") << u"F1"_s << u"ファイル(&F)"_s << Qt::Key_F;
-    QTest::newRow("Alt+E 編集") << u"E1"_s << u"編集(&E)"_s << Qt::Key_E;
-    QTest::newRow("Alt+H ヘルプ") << u"H1"_s << u"ヘルプ(&H)"_s << Qt::Key_H;
+    // The captions, with their access keys, are the menu bar entries' rows in menuRows().
+    QTest::newRow("Alt+F ファイル") << u"F1"_s << Qt::Key_F;
+    QTest::newRow("Alt+E 編集") << u"E1"_s << Qt::Key_E;
+    QTest::newRow("Alt+H ヘルプ") << u"H1"_s << Qt::Key_H;
 }
 
 void TestMainWindow::menuBarAccessKeys()
 {
     QFETCH(QString, menu);
-    QFETCH(QString, caption);
     QFETCH(Qt::Key, key);
 
     Program program;
     program.windows.start();
     QAction *entry = actionNamed(program.main(), menu);
-    QCOMPARE(entry->text(), caption);
     QTest::keyClick(program.main()->RichEdit1, key, Qt::AltModifier);
     QTRY_COMPARE(QApplication::activePopupWidget(), entry->menu());
     entry->menu()->close();
 }
 
-void TestMainWindow::mainMenuItems_data()
+void TestMainWindow::menuItems_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("shortcut");
-    QTest::addColumn<QString>("command");
 
-    const auto row = [](const char *item, const QString &caption, const QString &shortcut,
-                        const QString &command) {
-        QTest::addRow("%s %s", item, qPrintable(caption))
-            << QString::fromLatin1(item) << caption << shortcut << command;
-    };
-    const auto separator = [](const char *item) {
-        QTest::addRow("%s separator", item)
-            << QString::fromLatin1(item) << QString() << QString() << u"none"_s;
-    };
-    row("N1", u"新規メモ作成"_s, u"Ctrl+N"_s, u"new memo"_s);
-    row("N2", u"メモに保存"_s, u"Ctrl+S"_s, u"save"_s);
-    row("N3", u"メモを上書き保存"_s, u"Ctrl+U"_s, u"overwrite"_s);
-    separator("N4");
-    row("N33", u"テキストを読み込む"_s, u"Ctrl+R"_s, u"import"_s);
-    separator("N34");
-    row("N5", u"メモを削除"_s, u"Ctrl+D"_s, u"delete"_s);
-    separator("N7");
-    row("N6", u"終了"_s, u"Ctrl+Q"_s, u"exit"_s);
-    separator("N35");
-    row("N36", u"破棄した変更(&D)..."_s, QString(), u"dropped changes"_s);
-    row("N14", u"元に戻す"_s, QString(), u"undo"_s);
-    row("N15", u"やり直し"_s, QString(), u"redo"_s);
-    separator("N13");
-    // The submenu itself runs nothing.
-    row("N16", u"文字サイズを変更"_s, QString(), u"none"_s);
-    row("N8pt1", u"8pt"_s, QString(), u"8pt"_s);
-    row("N9ot1", u"9ot"_s, QString(), u"9pt"_s);
-    row("N10pt1", u"10pt（デフォルト）"_s, QString(), u"10pt"_s);
-    row("N11pt1", u"11pt"_s, QString(), u"11pt"_s);
-    row("N12pt1", u"12pt"_s, QString(), u"12pt"_s);
-    row("N17", u"切り取り"_s, u"Ctrl+X"_s, u"cut"_s);
-    row("N18", u"貼り付け"_s, u"Ctrl+V"_s, u"paste"_s);
-    row("N8", u"全体をクリップボードにコピー"_s, u"Ctrl+Alt+C"_s, u"copy all"_s);
-    row("N9", u"選択範囲をクリップボードにコピー"_s, u"Ctrl+C"_s, u"copy selection"_s);
-    separator("N19");
-    row("N11", u"文字数カウント"_s, u"Ctrl+T"_s, u"count"_s);
-    row("N12", u"検索"_s, u"Ctrl+F"_s, u"search"_s);
-    row("N10", u"バージョン情報"_s, QString(), u"version"_s);
+    for (const MenuItem &row : menuRows()) {
+        QTest::addRow("%s %s", row.name,
+                      row.caption.isEmpty() ? "separator" : qPrintable(row.caption))
+            << QString::fromLatin1(row.name);
+    }
 }
 
-void TestMainWindow::mainMenuItems()
+void TestMainWindow::menuItems()
 {
     QFETCH(QString, item);
-    QFETCH(QString, caption);
-    QFETCH(QString, shortcut);
-    QFETCH(QString, command);
 
+    const MenuItem row = menuItemNamed(item);
     {
         Program program;
         program.windows.start();
         QAction *action = actionNamed(program.main(), item);
-        QCOMPARE(action->isSeparator(), caption.isEmpty());
-        QCOMPARE(action->text(), caption);
-        QCOMPARE(action->shortcut().toString(QKeySequence::NativeText), shortcut);
+        QCOMPARE(action->isSeparator(), row.caption.isEmpty());
+        QCOMPARE(action->text(), row.caption);
+        QCOMPARE(action->shortcut().toString(QKeySequence::NativeText), row.shortcut);
     }
-    runCommand(command, [item](ProgramWindows &w) { actionNamed(w.main(), item)->trigger(); });
+    runCommand(row.command, [item](ProgramWindows &w) { actionNamed(w.main(), item)->trigger(); });
+    if (QTest::currentTestFailed() || !row.forwarding)
+        return;
+    // The forwarding handler called directly: the check comes right after the call, with no
+    // event processed in between.
+    runCommand(row.command, [row](ProgramWindows &w) { (w.main()->*row.forwarding)(); });
 }
 
-void TestMainWindow::contextMenuItems_data()
+// A menu item added without its row in menuRows() fails here, and so does a row whose item
+// has left the menus.
+void TestMainWindow::everyMenuItemHasARow()
 {
-    QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("command");
-
-    const auto row = [](const char *item, const QString &caption, const QString &command) {
-        QTest::addRow("%s %s", item, qPrintable(caption))
-            << QString::fromLatin1(item) << caption << command;
-    };
-    row("N20", u"元に戻す"_s, u"undo"_s);
-    row("N21", u"やり直し"_s, u"redo"_s);
-    row("N26", QString(), u"none"_s);
-    row("N24", u"切り取り"_s, u"cut"_s);
-    row("N25", u"貼り付け"_s, u"paste"_s);
-    row("N22", u"全体をクリップボードにコピー"_s, u"copy all"_s);
-    row("N23", u"選択範囲をクリップボードにコピー"_s, u"copy selection"_s);
-    row("N31", u"上へ"_s, u"up"_s);
-    row("N32", u"下へ"_s, u"down"_s);
-    row("N30", QString(), u"none"_s);
-    row("N29", u"テキストデータとして書き出し"_s, u"export"_s);
-    row("N28", QString(), u"none"_s);
-    row("N27", u"メモを削除"_s, u"delete"_s);
-}
-
-void TestMainWindow::contextMenuItems()
-{
-    QFETCH(QString, item);
-    QFETCH(QString, caption);
-    QFETCH(QString, command);
-
-    {
-        Program program;
-        program.windows.start();
-        QAction *action = actionNamed(program.main(), item);
-        QCOMPARE(action->isSeparator(), caption.isEmpty());
-        QCOMPARE(action->text(), caption);
-        QVERIFY(action->shortcut().isEmpty());
+    Program program;
+    program.windows.start();
+    QStringList inMenus;
+    for (const QAction *action : menuActions(program.main())) {
+        QVERIFY2(!action->objectName().isEmpty(), qPrintable(action->text()));
+        inMenus.append(action->objectName());
     }
-    runCommand(command, [item](ProgramWindows &w) { actionNamed(w.main(), item)->trigger(); });
+    QStringList inTable;
+    for (const MenuItem &row : menuRows())
+        inTable.append(QString::fromLatin1(row.name));
+    for (const QString &name : inMenus)
+        QVERIFY2(inTable.contains(name), qPrintable(u"no row for the menu item "_s + name));
+    for (const QString &name : inTable)
+        QVERIFY2(inMenus.contains(name), qPrintable(u"no menu item for the row "_s + name));
 }
 
 void TestMainWindow::contextMenusOpenAtTheMouse_data()
@@ -678,46 +701,6 @@ void TestMainWindow::contextMenusOpenAtTheMouse()
     QCOMPARE(w->ListBox1->itemIndex(), 0);
 }
 
-void TestMainWindow::forwardingRunsTheTargetOnce_data()
-{
-    QTest::addColumn<QString>("handler");
-    QTest::addColumn<QString>("command");
-
-    // Each forwarding handler, called directly: its target runs inside it, once.
-    QTest::newRow("N1Click → Button5") << u"N1"_s << u"new memo"_s;
-    QTest::newRow("N2Click → Button1") << u"N2"_s << u"save"_s;
-    QTest::newRow("N3Click → Button7") << u"N3"_s << u"overwrite"_s;
-    QTest::newRow("N5Click → Button4") << u"N5"_s << u"delete"_s;
-    QTest::newRow("N6Click → Button3") << u"N6"_s << u"exit"_s;
-    QTest::newRow("N8Click → Button2") << u"N8"_s << u"copy all"_s;
-    QTest::newRow("N9Click → Button6") << u"N9"_s << u"copy selection"_s;
-    QTest::newRow("N11Click → Button8") << u"N11"_s << u"count"_s;
-    QTest::newRow("N12Click → Button9") << u"N12"_s << u"search"_s;
-    QTest::newRow("N27Click → Button4") << u"N27"_s << u"delete"_s;
-    QTest::newRow("N20Click → N14") << u"N20"_s << u"undo"_s;
-    QTest::newRow("N21Click → N15") << u"N21"_s << u"redo"_s;
-    QTest::newRow("N24Click → N17") << u"N24"_s << u"cut"_s;
-    QTest::newRow("N25Click → N18") << u"N25"_s << u"paste"_s;
-    QTest::newRow("N22Click → N8 → Button2") << u"N22"_s << u"copy all"_s;
-    QTest::newRow("N23Click → N9 → Button6") << u"N23"_s << u"copy selection"_s;
-}
-
-void TestMainWindow::forwardingRunsTheTargetOnce()
-{
-    QFETCH(QString, handler);
-    QFETCH(QString, command);
-
-    static const QHash<QString, void (TForm6::*)()> handlers = {
-        {u"N1"_s, &TForm6::N1Click},   {u"N2"_s, &TForm6::N2Click},   {u"N3"_s, &TForm6::N3Click},
-        {u"N5"_s, &TForm6::N5Click},   {u"N6"_s, &TForm6::N6Click},   {u"N8"_s, &TForm6::N8Click},
-        {u"N9"_s, &TForm6::N9Click},   {u"N11"_s, &TForm6::N11Click}, {u"N12"_s, &TForm6::N12Click},
-        {u"N27"_s, &TForm6::N27Click}, {u"N20"_s, &TForm6::N20Click}, {u"N21"_s, &TForm6::N21Click},
-        {u"N24"_s, &TForm6::N24Click}, {u"N25"_s, &TForm6::N25Click}, {u"N22"_s, &TForm6::N22Click},
-        {u"N23"_s, &TForm6::N23Click}};
-    // The check comes right after the call, with no event processed in between.
-    runCommand(command, [handler](ProgramWindows &w) { (w.main()->*handlers.value(handler))(); });
-}
-
 void TestMainWindow::shortcuts_data()
 {
     QTest::addColumn<QString>("place");
@@ -725,27 +708,16 @@ void TestMainWindow::shortcuts_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("command");
 
-    const QList<std::tuple<QKeyCombination, const char *, QString>> keys = {
-        {Qt::CTRL | Qt::Key_N, "N1", u"new memo"_s},
-        {Qt::CTRL | Qt::Key_S, "N2", u"save"_s},
-        {Qt::CTRL | Qt::Key_U, "N3", u"overwrite"_s},
-        {Qt::CTRL | Qt::Key_R, "N33", u"import"_s},
-        {Qt::CTRL | Qt::Key_D, "N5", u"delete"_s},
-        {Qt::CTRL | Qt::Key_Q, "N6", u"exit"_s},
-        {Qt::CTRL | Qt::Key_X, "N17", u"cut"_s},
-        {Qt::CTRL | Qt::Key_V, "N18", u"paste"_s},
-        {Qt::CTRL | Qt::ALT | Qt::Key_C, "N8", u"copy all"_s},
-        {Qt::CTRL | Qt::Key_C, "N9", u"copy selection"_s},
-        {Qt::CTRL | Qt::Key_T, "N11", u"count"_s},
-        {Qt::CTRL | Qt::Key_F, "N12", u"search"_s},
-    };
+    // Every menu item that has a shortcut, in every place the user may be typing.
     for (const QString &place :
          {u"editor"_s, u"title field"_s, u"memo list"_s, u"search field"_s}) {
-        for (const auto &[key, item, command] : keys) {
-            QTest::addRow("%s in the %s",
-                          qPrintable(QKeySequence(key).toString(QKeySequence::NativeText)),
-                          qPrintable(place))
-                << place << key << QString::fromLatin1(item) << command;
+        for (const MenuItem &row : menuRows()) {
+            if (row.shortcut.isEmpty())
+                continue;
+            const QKeySequence key
+                = QKeySequence::fromString(row.shortcut, QKeySequence::NativeText);
+            QTest::addRow("%s in the %s", qPrintable(row.shortcut), qPrintable(place))
+                << place << key[0] << QString::fromLatin1(row.name) << row.command;
         }
     }
 }
