@@ -23,6 +23,7 @@
 #include <QTextDocument>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -306,11 +307,13 @@ inline QMap<QString, QByteArray> snapshot(const QString &root)
 }
 
 // The program started on the memos a, b and c, a open; edited: the user has typed the edits
-// into a. Check folder.isValid() first.
+// into a. beforeStart puts what the test wants beside the memos before the window reads the
+// folder. Check folder.isValid() first.
 class StartedOnAbc
 {
 public:
-    explicit StartedOnAbc(bool edited);
+    explicit StartedOnAbc(bool edited,
+                          const std::function<void(const ProgramFolder &)> &beforeStart = {});
 
     TForm6 *form() const { return windows.main(); }
 
@@ -371,9 +374,12 @@ inline void typeIntoMemo(RichEdit *editor, const QString &text)
                             Qt::NoModifier);
 }
 
-inline StartedOnAbc::StartedOnAbc(bool edited)
+inline StartedOnAbc::StartedOnAbc(bool edited,
+                                  const std::function<void(const ProgramFolder &)> &beforeStart)
 {
     putMemos(folder, abc);
+    if (beforeStart)
+        beforeStart(folder);
     windows.start();
     if (edited)
         typeIntoMemo(form()->RichEdit1, edits);

@@ -85,32 +85,28 @@ void leave(TForm6 *form, Way way)
 }
 
 // Starts the windows on memos a, b, c (a shown) and sets up the row's memo.
-struct Started
+struct Started : StartedOnAbc
 {
-    ProgramFolder folder;
-    ProgramWindows windows {folder};
     QString memoText; // what the editor holds after the edits
 
     Started(bool listFails, const QString &folderAt, const QString &title, bool changed)
+        : StartedOnAbc(false, [&folderAt](const ProgramFolder &folder) {
+            if (!folderAt.isEmpty())
+                putFolderAt(folder, folderAt);
+        })
     {
-        putMemos(folder, abc);
-        if (!folderAt.isEmpty())
-            putFolderAt(folder, folderAt);
-        windows.start();
         // The list file read at start gives way to a folder, so its write fails.
         if (listFails) {
             QFile::remove(folder.listFile());
             QDir().mkpath(folder.listFile());
         }
-        TForm6 *form = windows.main();
-        form->Edit1->setText(title);
+        form()->Edit1->setText(title);
         memoText = u"body of a"_s;
         if (changed) {
-            typeIntoMemo(form->RichEdit1, edits);
+            typeIntoMemo(form()->RichEdit1, edits);
             memoText += edits;
         }
     }
-    TForm6 *form() const { return windows.main(); }
 };
 
 // The boxes as the program shows them: the system box is owned by the main window.

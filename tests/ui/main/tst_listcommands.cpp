@@ -115,14 +115,16 @@ void TestListCommands::deleteMemo()
     QFETCH(QString, gone);
     QFETCH(QStringList, list);
 
-    ProgramFolder folder;
+    bool folderPut = true;
+    StartedOnAbc started(false, [&](const ProgramFolder &folder) {
+        if (!folderAt.isEmpty())
+            folderPut = putFolderAt(folder, folderAt);
+    });
+    const ProgramFolder &folder = started.folder;
     QVERIFY(folder.isValid());
-    putMemos(folder, abc);
-    if (!folderAt.isEmpty())
-        QVERIFY(putFolderAt(folder, folderAt));
-    ProgramWindows windows(folder);
-    windows.start();
-    TForm6 *form = windows.main();
+    ProgramWindows &windows = started.windows;
+    TForm6 *form = started.form();
+    QVERIFY(folderPut);
     if (listIsFolder)
         QVERIFY(putFolderAtListFile(folder));
     form->ListBox1->setItemIndex(selectRow);
@@ -353,13 +355,13 @@ void TestListCommands::exportMemo()
     QFETCH(QString, gone);
     QFETCH(QStringList, list);
 
-    ProgramFolder folder;
+    StartedOnAbc started(false, [&](const ProgramFolder &folder) {
+        putAt(folder.path() + u"/out.txt"_s, existing);
+    });
+    const ProgramFolder &folder = started.folder;
     QVERIFY(folder.isValid());
-    putMemos(folder, abc);
-    putAt(folder.path() + u"/out.txt"_s, existing);
-    ProgramWindows windows(folder);
-    windows.start();
-    TForm6 *form = windows.main();
+    ProgramWindows &windows = started.windows;
+    TForm6 *form = started.form();
     if (listIsFolder)
         QVERIFY(putFolderAtListFile(folder));
     form->ListBox1->setItemIndex(selectRow);
@@ -431,13 +433,12 @@ void TestListCommands::exportIsUtf8WhateverWasRead()
     QFETCH(bool, readMemoAfter);
     QFETCH(QByteArray, exportFile);
 
-    ProgramFolder folder;
+    StartedOnAbc started(false,
+                         [&](const ProgramFolder &folder) { folder.write(u"in.txt"_s, imported); });
+    const ProgramFolder &folder = started.folder;
     QVERIFY(folder.isValid());
-    putMemos(folder, abc);
-    folder.write(u"in.txt"_s, imported);
-    ProgramWindows windows(folder);
-    windows.start();
-    TForm6 *form = windows.main();
+    ProgramWindows &windows = started.windows;
+    TForm6 *form = started.form();
 
     QList<Box> boxes;
     QString proposed = u"a.txt"_s;
@@ -521,14 +522,14 @@ void TestListCommands::importText()
     QFETCH(QList<Box>, boxes);
     QFETCH(WindowState, expected);
 
-    ProgramFolder folder;
+    StartedOnAbc started(false, [&](const ProgramFolder &folder) {
+        QDir().mkpath(folder.path() + u"/in"_s);
+        putAt(folder.path() + u"/in/"_s + name, content);
+    });
+    const ProgramFolder &folder = started.folder;
     QVERIFY(folder.isValid());
-    putMemos(folder, abc);
-    QDir().mkpath(folder.path() + u"/in"_s);
-    putAt(folder.path() + u"/in/"_s + name, content);
-    ProgramWindows windows(folder);
-    windows.start();
-    TForm6 *form = windows.main();
+    ProgramWindows &windows = started.windows;
+    TForm6 *form = started.form();
     form->ListBox1->setItemIndex(1);
     typeIntoMemo(form->RichEdit1, u" edited"_s);
     const QMap<QString, QByteArray> before = snapshot(folder.path());
@@ -608,12 +609,11 @@ void TestListCommands::menuItemsRunTheirButtons()
 {
     QFETCH(QString, item);
 
-    ProgramFolder folder;
+    StartedOnAbc started(false);
+    const ProgramFolder &folder = started.folder;
     QVERIFY(folder.isValid());
-    putMemos(folder, abc);
-    ProgramWindows windows(folder);
-    windows.start();
-    TForm6 *form = windows.main();
+    ProgramWindows &windows = started.windows;
+    TForm6 *form = started.form();
     const QList<Box> boxes {warning(askDelete(u"a"_s), Yes)};
     expect(windows.dialogs, boxes);
 
