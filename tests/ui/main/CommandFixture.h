@@ -9,6 +9,7 @@
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ProgramWindows.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/ui/main/CommandTexts.h"
 #include "ui/main/Unit6.h"
 
 #include <QAction>
@@ -97,44 +98,6 @@ inline QList<ScriptedDialogs::Shown> shownOf(const QList<Box> &boxes)
     for (const Box &box : boxes)
         shown.append(box.shown);
     return shown;
-}
-
-// The messages the commands show, kept here rather than taken from the program.
-inline QString savingAs(const QString &title)
-{
-    return u"「"_s + title + u"」として保存します"_s;
-}
-inline QString notAFileName(const QString &title)
-{
-    return u"「"_s + title + u"」はファイル名に使用できません"_s;
-}
-inline QString askDelete(const QString &title)
-{
-    return u"\""_s + title + u"\"を削除します。よろしいですか？"_s;
-}
-inline QString createError(const QString &path, const QString &reason)
-{
-    return u"ファイル \""_s + path + u"\" を作成できません。"_s + reason;
-}
-inline QString openError(const QString &path, const QString &reason)
-{
-    return u"ファイル "_s + path + u" は開けません。 "_s + reason + u" "_s;
-}
-inline QString streamWriteFailed()
-{
-    return u"ストリームへの書き込みに失敗しました"_s;
-}
-inline QString accessDenied()
-{
-    return u"アクセスが拒否されました。"_s;
-}
-inline QString fileNotFound()
-{
-    return u"指定されたファイルが見つかりません。"_s;
-}
-inline QString nameTooLong()
-{
-    return u"ファイル名または拡張子が長すぎます。"_s;
 }
 
 // Everything the memo commands change in the window, as one value.

@@ -5,6 +5,7 @@
 #include "platform/widgets/ListBox.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ProgramWindows.h"
+#include "tests/ui/main/CommandTexts.h"
 #include "ui/drafts/DroppedDraftsWindow.h"
 #include "ui/main/Unit6.h"
 #include "ui/search/Unit7.h"
@@ -57,11 +58,6 @@ private:
 };
 
 namespace {
-
-const QString askRestore = u"前回保存されなかったメモの変更があります。復元しますか？"_s;
-const QString askSave = u"メモが変更されています。保存しますか？"_s;
-const QString askOverwrite = u"上書きします。よろしいですか？"_s;
-const QString askSaveCurrent = u"メモが変更されています。現在のメモを保存しますか？"_s;
 
 // The memos a and b; a is open at start.
 struct Program
@@ -168,8 +164,8 @@ void TestDrafts::liveDraftFollowsUnsavedChanges()
     // A save ends the draft of what it saved.
     p.type(u" again"_s);
     QTRY_VERIFY_WITH_TIMEOUT(p.live().has_value(), 5000);
-    p.windows.dialogs.expect(Kind::Question, askOverwrite, DialogButton::Yes)
-        .expect(Kind::Information, u"上書き保存しました"_s);
+    p.windows.dialogs.expect(Kind::Question, askOverwrite(), DialogButton::Yes)
+        .expect(Kind::Information, overwritten());
     w->Button7->click();
     QVERIFY(p.windows.dialogs.verify());
     w->drafts()->dropped(); // waits for the writer
@@ -208,7 +204,7 @@ void TestDrafts::leftBehindDraft()
         // As a kill would: the live draft is copied back after the clean end removed it.
         QFile copy(p.livePath());
         const QByteArray bytes = DraftFile::serialize(left);
-        first.dialogs.expect(Kind::Question, askSave, DialogButton::Cancel);
+        first.dialogs.expect(Kind::Question, askSave(), DialogButton::Cancel);
         first.main()->close();
         first.dialogs.verify();
         first.main()->drafts()->dropped();
@@ -217,9 +213,10 @@ void TestDrafts::leftBehindDraft()
     QCOMPARE(left.title, u"b"_s);
 
     // The question names the memo and the time of the draft.
-    p.windows.dialogs.expect(
-        Kind::Question,
-        askRestore + u"\n「b」 今日 "_s + left.savedAt.toLocalTime().toString(u"HH:mm"_s), answer);
+    p.windows.dialogs.expect(Kind::Question,
+                             askRestore() + u"\n「b」 今日 "_s
+                                 + left.savedAt.toLocalTime().toString(u"HH:mm"_s),
+                             answer);
     p.windows.start();
     QTRY_COMPARE(p.windows.dialogs.pendingCount(), 0);
     QVERIFY(p.windows.dialogs.verify());
@@ -260,11 +257,11 @@ void TestDrafts::droppedChangesReopen_data()
     QTest::addColumn<QString>("deleted");
 
     QTest::newRow("new memo, キャンセル") << Drop([](Program &p) {
-        p.windows.dialogs.expect(Kind::Question, askSaveCurrent, DialogButton::Cancel);
+        p.windows.dialogs.expect(Kind::Question, askSaveCurrent(), DialogButton::Cancel);
         p.main()->Button5->click();
     }) << false << u"新規作成"_s << QString();
     QTest::newRow("switch, キャンセル") << Drop([](Program &p) {
-        p.windows.dialogs.expect(Kind::Question, askSave, DialogButton::Cancel);
+        p.windows.dialogs.expect(Kind::Question, askSave(), DialogButton::Cancel);
         p.main()->ListBox1->setItemIndex(1);
         p.main()->ListBox1Click();
     }) << false << u"切り替え"_s << QString();
@@ -276,27 +273,26 @@ void TestDrafts::droppedChangesReopen_data()
                             << QString();
     QTest::newRow("delete") << Drop([](Program &p) {
         p.main()->ListBox1->setItemIndex(1);
-        p.windows.dialogs.expect(Kind::Question, u"\"b\"を削除します。よろしいですか？"_s,
-                                 DialogButton::Yes);
+        p.windows.dialogs.expect(Kind::Question, askDelete(u"b"_s), DialogButton::Yes);
         p.main()->Button4->click();
     }) << false << u"削除"_s << u"b"_s;
     QTest::newRow("export with removal") << Drop([](Program &p) {
         p.main()->ListBox1->setItemIndex(0);
         p.windows.dialogs.expectSave(p.folder.path() + u"/a.txt"_s)
             .expect(Kind::Information, u"書き出し完了"_s)
-            .expect(Kind::Question, u"メモリストから削除しますか？"_s, DialogButton::Yes);
+            .expect(Kind::Question, askRemove(), DialogButton::Yes);
         p.main()->N29->trigger();
     }) << false << u"書き出し"_s << u"a"_s;
     QTest::newRow("終了, キャンセル at the save question") << Drop([](Program &p) {
         p.windows.dialogs.expect(Kind::Question, u"終了します"_s, DialogButton::Yes)
-            .expect(Kind::Question, askSave, DialogButton::Cancel);
+            .expect(Kind::Question, askSave(), DialogButton::Cancel);
         p.main()->Button3->click();
         // The close that follows the way out keeps nothing a second time.
         p.main()->close();
     }) << true << u"終了"_s << QString();
     QTest::newRow("Ctrl+Q, キャンセル at the save question") << Drop([](Program &p) {
         p.windows.dialogs.expect(Kind::Question, u"終了します"_s, DialogButton::Yes)
-            .expect(Kind::Question, askSave, DialogButton::Cancel);
+            .expect(Kind::Question, askSave(), DialogButton::Cancel);
         p.main()->N6->trigger();
         p.main()->close();
     }) << true << u"終了"_s << QString();
@@ -351,7 +347,7 @@ void TestDrafts::droppedChangesReopen()
     // is the very changes kept already (after a way out, the editor still holds them).
     const bool unsavedHere = w->RichEdit1->modified();
     if (unsavedHere)
-        p.windows.dialogs.expect(Kind::Question, askSave, DialogButton::Cancel);
+        p.windows.dialogs.expect(Kind::Question, askSave(), DialogButton::Cancel);
     const QByteArray replaced = bodyOf(w);
     const bool keptInTurn = w->RichEdit1->document()->isModified() && !editorKeepsIt;
     const qsizetype droppedBefore = w->drafts()->dropped().size();
@@ -375,8 +371,8 @@ void TestDrafts::droppedChangesReopen()
     QCOMPARE(p.folder.read(u"memo/a"_s), aAfterDrop);
     // Still listed while unsaved; saved, it is no longer lost work.
     QCOMPARE(keptCount(w, typed), 1);
-    p.windows.dialogs.expect(Kind::Question, askOverwrite, DialogButton::Yes)
-        .expect(Kind::Information, u"上書き保存しました"_s);
+    p.windows.dialogs.expect(Kind::Question, askOverwrite(), DialogButton::Yes)
+        .expect(Kind::Information, overwritten());
     w->Button7->click();
     QVERIFY(p.windows.dialogs.verify());
     QCOMPARE(keptCount(w, typed), 0);
@@ -402,8 +398,8 @@ void TestDrafts::stateFolderUnusable()
     QCOMPARE(notice->text(QAccessible::Name), u"変更の控えを保存できません"_s);
     QCOMPARE(p.windows.dialogs.shown().size(), 0);
     p.type(u" typed"_s);
-    p.windows.dialogs.expect(Kind::Question, askOverwrite, DialogButton::Yes)
-        .expect(Kind::Information, u"上書き保存しました"_s);
+    p.windows.dialogs.expect(Kind::Question, askOverwrite(), DialogButton::Yes)
+        .expect(Kind::Information, overwritten());
     w->Button7->click();
     QVERIFY(p.windows.dialogs.verify());
     QVERIFY(p.folder.read(u"memo/a"_s).contains("typed"));
@@ -502,11 +498,10 @@ void TestDrafts::deletedMemoBroughtBack()
     if (byExport) {
         p.windows.dialogs.expectSave(p.folder.path() + u"/b.txt"_s)
             .expect(Kind::Information, u"書き出し完了"_s)
-            .expect(Kind::Question, u"メモリストから削除しますか？"_s, DialogButton::Yes);
+            .expect(Kind::Question, askRemove(), DialogButton::Yes);
         w->N29->trigger();
     } else {
-        p.windows.dialogs.expect(Kind::Question, u"\"b\"を削除します。よろしいですか？"_s,
-                                 DialogButton::Yes);
+        p.windows.dialogs.expect(Kind::Question, askDelete(u"b"_s), DialogButton::Yes);
         w->Button4->click();
     }
     QVERIFY(p.windows.dialogs.verify());

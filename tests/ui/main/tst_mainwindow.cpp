@@ -3,6 +3,7 @@
 #include "platform/widgets/ListBox.h"
 #include "tests/support/EditorSizes.h"
 #include "tests/support/ProgramWindows.h"
+#include "tests/ui/main/CommandTexts.h"
 #include "ui/drafts/DroppedDraftsWindow.h"
 
 #include <QApplication>
@@ -134,17 +135,14 @@ const QHash<QString, Effect> &effects()
           }}},
         {u"save"_s,
          {[](ProgramWindows &w) {
-              w.dialogs.expect(Kind::Information, u"「alpha」として保存します"_s);
-              w.dialogs.expect(Kind::Question, u"同名タイトルが存在します。上書きしますか？"_s,
-                               DialogButton::No);
+              w.dialogs.expect(Kind::Information, savingAs(u"alpha"_s));
+              w.dialogs.expect(Kind::Question, askOverwriteTitle(), DialogButton::No);
           },
           [](ProgramWindows &) {}}},
-        {u"overwrite"_s,
-         answered(Kind::Question, u"上書きします。よろしいですか？"_s, DialogButton::No)},
+        {u"overwrite"_s, answered(Kind::Question, askOverwrite(), DialogButton::No)},
         {u"import"_s,
          {[](ProgramWindows &w) { w.dialogs.expectOpen(QString()); }, [](ProgramWindows &) {}}},
-        {u"delete"_s,
-         answered(Kind::Question, u"\"alpha\"を削除します。よろしいですか？"_s, DialogButton::No)},
+        {u"delete"_s, answered(Kind::Question, askDelete(u"alpha"_s), DialogButton::No)},
         {u"exit"_s, answered(Kind::Question, u"終了します"_s, DialogButton::Cancel)},
         {u"undo"_s,
          {[](ProgramWindows &w) { editTwice(w.main()->RichEdit1); },
@@ -805,8 +803,7 @@ void TestMainWindow::listPicks_data()
         return ScriptedDialogs::Shown {
             Kind::Question, u"確認"_s, text, {DialogButton::Yes, DialogButton::Cancel}};
     };
-    const QString askSave = u"メモが変更されています。保存しますか？"_s;
-    const QString missing = u"ファイル %1 は開けません。 指定されたファイルが見つかりません。 "_s;
+    const QString missing = openError(u"%1"_s, fileNotFound());
 
     QTest::newRow("selection set from code: no switch")
         << u"code"_s << 1 << false << QList<ScriptedDialogs::Shown> {} << 1 << u"alpha"_s
@@ -815,7 +812,7 @@ void TestMainWindow::listPicks_data()
         << u"left"_s << 1 << false << QList<ScriptedDialogs::Shown> {} << 1 << u"beta"_s
         << u"second"_s;
     QTest::newRow("left press on the selected entry switches to it again")
-        << u"left"_s << 0 << true << QList<ScriptedDialogs::Shown> {question(askSave)} << 0
+        << u"left"_s << 0 << true << QList<ScriptedDialogs::Shown> {question(askSave())} << 0
         << u"alpha"_s << u"one two"_s;
     QTest::newRow("left press on an entry without memo file: one error")
         << u"left"_s << 2 << false
@@ -892,7 +889,7 @@ void TestMainWindow::framePresses_data()
         << QString() << u"normal"_s;
     QTest::newRow("close, Yes, list can't be written: error, still open")
         << HTCLOSE << false << true << askClose << DialogButton::Yes << false << QByteArray()
-        << u"ファイル \"%1\" を作成できません。アクセスが拒否されました。"_s << u"normal"_s;
+        << createError(u"%1"_s, accessDenied()) << u"normal"_s;
     QTest::newRow("minimise") << HTMINBUTTON << false << false << QString() << DialogButton::None
                               << false << twoTitles << QString() << u"minimised"_s;
     QTest::newRow("maximise: 746 × 569 where the maximised window stood")
@@ -1014,24 +1011,21 @@ void TestMainWindow::exits()
         moveBetaUpNotOnDisk(program);
     QSignalSpy terminated(w, &TForm6::terminated);
     // The changed memo is asked about on every way out that goes on; Cancel drops it.
-    const QString askSave = u"メモが変更されています。保存しますか？"_s;
 
     if (how == u"button"_s) {
         program.windows.dialogs.expect(Kind::Question, u"終了します"_s, answer);
         if (answer == DialogButton::Yes)
-            program.windows.dialogs.expect(Kind::Question, askSave, DialogButton::Cancel);
+            program.windows.dialogs.expect(Kind::Question, askSave(), DialogButton::Cancel);
         if (listIsADirectory)
-            program.windows.dialogs.expect(
-                Kind::Error,
-                u"ファイル \""_s + program.folder.listFile()
-                    + u"\" を作成できません。アクセスが拒否されました。"_s);
+            program.windows.dialogs.expect(Kind::Error,
+                                           createError(program.folder.listFile(), accessDenied()));
         w->Button3->click();
         const ScriptedDialogs::Shown &question = program.windows.dialogs.shown().constFirst();
         QCOMPARE(question.caption, u"確認"_s);
         QCOMPARE(question.buttons, (QList<DialogButton> {DialogButton::Yes, DialogButton::Cancel}));
         QVERIFY(w->isVisible());
     } else {
-        program.windows.dialogs.expect(Kind::Question, askSave, DialogButton::Cancel);
+        program.windows.dialogs.expect(Kind::Question, askSave(), DialogButton::Cancel);
         if (how == u"close"_s)
             w->close();
         else

@@ -4,6 +4,7 @@
 #include "tests/platform/files/AsNobody.h"
 #include "tests/support/EditorSizes.h"
 #include "tests/support/ProgramWindows.h"
+#include "tests/ui/main/CommandTexts.h"
 #include "ui/UiTexts.h"
 
 #include <QDateTime>
@@ -22,14 +23,6 @@ using Kind = ScriptedDialogs::Kind;
 using Files = QMap<QString, QByteArray>;
 
 namespace {
-
-// The tests keep their own copies of the texts so that a slip in the program's is caught.
-QString openError(const QString &path, const QString &reason)
-{
-    return u"ファイル "_s + path + u" は開けません。 "_s + reason + u" "_s;
-}
-const QString notFound = u"指定されたファイルが見つかりません。"_s;
-const QString denied = u"アクセスが拒否されました。"_s;
 
 // Every file below the folder with its bytes: what the start-up load must leave as it was.
 Files snapshot(const QString &folder)
@@ -110,16 +103,16 @@ void TestStartup::startStates_data()
 
     QTest::newRow("first memo file missing: one error, list kept")
         << Files {{u"list"_s, "alpha\r\nbeta\r\n"}, {u"memo/beta"_s, rtfMemo("b")}}
-        << QStringList {} << openError(u"%1/memo/alpha"_s, notFound)
+        << QStringList {} << openError(u"%1/memo/alpha"_s, fileNotFound())
         << state({u"alpha"_s, u"beta"_s}, 0, {}, {});
     QTest::newRow("list but no memo folder: the folder made, first memo missing")
         << Files {{u"list"_s, "alpha\r\n"}} << QStringList {}
-        << openError(u"%1/memo/alpha"_s, notFound) << state({u"alpha"_s}, 0, {}, {});
+        << openError(u"%1/memo/alpha"_s, fileNotFound()) << state({u"alpha"_s}, 0, {}, {});
     QTest::newRow("directory named list: no list file, the memo folder's memo taken in")
         << Files {{u"memo/list"_s, rtfMemo("x")}} << QStringList {u"list"_s} << QString()
         << state({u"list"_s}, 0, u"list"_s, u"x"_s);
     QTest::newRow("list of one line break: empty title names the memo folder")
-        << Files {{u"list"_s, "\r\n"}} << QStringList {} << openError(u"%1/memo/"_s, denied)
+        << Files {{u"list"_s, "\r\n"}} << QStringList {} << openError(u"%1/memo/"_s, accessDenied())
         << state({QString()}, 0, {}, {});
     QTest::newRow("a file named memo: nothing shown")
         << Files {{u"memo"_s, "not a folder"}} << QStringList {} << QString()
@@ -212,7 +205,7 @@ void TestStartup::unreadableListFile()
     const QString outcome = AsNobody::rerun(program.path(), &log);
     QVERIFY2(!outcome.isNull(), qPrintable(log));
     QCOMPARE(outcome,
-             u"Error: "_s + openError(program.listFile(), denied) + u" ; "_s
+             u"Error: "_s + openError(program.listFile(), accessDenied()) + u" ; "_s
                  + state({}, -1, {}, {}));
 }
 
