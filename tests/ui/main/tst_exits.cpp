@@ -25,7 +25,15 @@ Box listError()
 }
 
 // The ways a person leaves the program.
-enum class Way { ExitButton, ExitMenu, CloseButton, AltF4, SystemMenuClose, WindowManagerClose };
+enum class Way {
+    ExitButton,
+    ExitMenu,
+    CloseButton,
+    AltF4,
+    SystemMenuClose,
+    WindowManagerClose,
+    WidgetClose
+};
 
 struct WayInfo
 {
@@ -37,7 +45,8 @@ const QList<WayInfo> ways {{Way::ExitButton, "終了"},
                            {Way::CloseButton, "close button"},
                            {Way::AltF4, "Alt+F4"},
                            {Way::SystemMenuClose, "system menu's close"},
-                           {Way::WindowManagerClose, "task bar's close"}};
+                           {Way::WindowManagerClose, "task bar's close"},
+                           {Way::WidgetClose, "close()"}};
 
 bool isConfirmed(Way way)
 {
@@ -64,7 +73,9 @@ void leave(TForm6 *form, Way way)
         form->N6->trigger();
         break;
     case Way::CloseButton:
-        form->framePress(HTCLOSE);
+        // Taken by the window, not passed on, and no system menu shown.
+        QVERIFY(!form->framePress(HTCLOSE));
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
         break;
     case Way::AltF4:
         QTest::keyClick(form->RichEdit1, Qt::Key_F4, Qt::AltModifier);
@@ -81,6 +92,9 @@ void leave(TForm6 *form, Way way)
         QApplication::sendEvent(form->windowHandle(), &close);
         break;
     }
+    case Way::WidgetClose:
+        form->close();
+        break;
     }
 }
 
@@ -131,6 +145,8 @@ class TestExits : public QObject
 private slots:
     void waysOut_data();
     void waysOut();
+    void waysOutWriteTheWindowsOrder_data();
+    void waysOutWriteTheWindowsOrder();
     void sessionEnd_data();
     void sessionEnd();
     void sessionEndThatDoesNotComeLeavesLaterEditsAsked();
@@ -240,6 +256,39 @@ void TestExits::waysOut()
         QVERIFY(form->close());
         QVERIFY(program.windows.dialogs.verify());
     }
+}
+
+void TestExits::waysOutWriteTheWindowsOrder_data()
+{
+    QTest::addColumn<Way>("way");
+
+    for (const auto &[way, wayName] : ways)
+        QTest::addRow("%s", wayName) << way;
+}
+
+// The user moves b up (the command writes the list) and another program writes the former
+// order back since: a confirmed way out writes the order the window shows, not the one on
+// disk; the others leave the list file as it is.
+void TestExits::waysOutWriteTheWindowsOrder()
+{
+    QFETCH(Way, way);
+
+    Started program(false, QString(), u"a"_s, false);
+    QVERIFY(program.folder.isValid());
+    TForm6 *form = program.form();
+    form->ListBox1->setItemIndex(1);
+    form->N31->trigger();
+    const QStringList moved {u"b"_s, u"a"_s, u"c"_s};
+    QCOMPARE(program.folder.read(u"list"_s), listBytes(moved));
+    const QByteArray onDisk = "a\r\nb\r\nc\r\n";
+    program.folder.write(u"list"_s, onDisk);
+    expect(program.windows.dialogs, confirmationOf(way, true));
+
+    leave(form, way);
+
+    QVERIFY(program.windows.dialogs.verify());
+    QCOMPARE(program.folder.read(u"list"_s), isConfirmed(way) ? listBytes(moved) : onDisk);
+    QCOMPARE(program.folder.memoFiles(), abc);
 }
 
 void TestExits::sessionEnd_data()
