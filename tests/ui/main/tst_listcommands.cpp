@@ -70,8 +70,6 @@ private slots:
     void importText();
     void readOnlyListFile_data();
     void readOnlyListFile();
-    void menuItemsRunTheirButtons_data();
-    void menuItemsRunTheirButtons();
 };
 
 void TestListCommands::deleteMemo_data()
@@ -595,33 +593,6 @@ void TestListCommands::readOnlyListFile()
         QCOMPARE(after.take(u"/out.txt"_s), QByteArray("body of a"));
     const QString problems = fileProblems(before, after, QString(), QString(), unchangedList());
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
-}
-
-void TestListCommands::menuItemsRunTheirButtons_data()
-{
-    QTest::addColumn<QString>("item");
-
-    QTest::newRow("N5 of the File menu") << u"N5"_s;
-    QTest::newRow("N27 of the memo list's menu") << u"N27"_s;
-}
-
-void TestListCommands::menuItemsRunTheirButtons()
-{
-    QFETCH(QString, item);
-
-    StartedOnAbc started(false);
-    const ProgramFolder &folder = started.folder;
-    QVERIFY(folder.isValid());
-    ProgramWindows &windows = started.windows;
-    TForm6 *form = started.form();
-    const QList<Box> boxes {warning(askDelete(u"a"_s), Yes)};
-    expect(windows.dialogs, boxes);
-
-    actionNamed(form, item)->trigger();
-
-    QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
-    QVERIFY(windows.dialogs.verify());
-    QCOMPARE(form->ListBox1->entries(), (QStringList {u"b"_s, u"c"_s}));
 }
 
 QTEST_MAIN(TestListCommands)

@@ -107,6 +107,9 @@ struct Effect
 {
     std::function<void(ProgramWindows &)> arrange;
     std::function<void(ProgramWindows &)> check;
+    // The program folder afterwards: most commands write nothing in these states.
+    QByteArray listAfter = twoTitles;
+    QStringList memosAfter {u"alpha"_s, u"beta"_s};
 };
 
 Effect answered(Kind kind, const QString &text, DialogButton answer)
@@ -142,7 +145,16 @@ const QHash<QString, Effect> &effects()
         {u"overwrite"_s, answered(Kind::Question, askOverwrite(), DialogButton::No)},
         {u"import"_s,
          {[](ProgramWindows &w) { w.dialogs.expectOpen(QString()); }, [](ProgramWindows &) {}}},
-        {u"delete"_s, answered(Kind::Question, askDelete(u"alpha"_s), DialogButton::No)},
+        // Carried out, so that the item is seen to delete the shown memo.
+        {u"delete"_s,
+         {[](ProgramWindows &w) {
+              w.dialogs.expect(Kind::Question, askDelete(u"alpha"_s), DialogButton::Yes);
+          },
+          [](ProgramWindows &w) {
+              QCOMPARE(w.main()->ListBox1->entries(), QStringList {u"beta"_s});
+          },
+          "beta\r\n",
+          {u"beta"_s}}},
         {u"exit"_s, answered(Kind::Question, u"終了します"_s, DialogButton::Cancel)},
         {u"undo"_s,
          {[](ProgramWindows &w) { editTwice(w.main()->RichEdit1); },
@@ -204,7 +216,8 @@ const QHash<QString, Effect> &effects()
           [](ProgramWindows &w) {
               QCOMPARE(w.main()->ListBox1->entries(), (QStringList {u"beta"_s, u"alpha"_s}));
               QCOMPARE(w.main()->ListBox1->itemIndex(), -1);
-          }}},
+          },
+          "beta\r\nalpha\r\n"}},
         {u"export"_s,
          {[](ProgramWindows &w) { w.dialogs.expectSave(QString()); },
           [](ProgramWindows &w) { QCOMPARE(w.dialogs.shown().constLast().text, u"alpha.txt"_s); }}},
@@ -251,11 +264,8 @@ void runCommand(const QString &command, const Trigger &trigger)
     if (QTest::currentTestFailed())
         return;
     QVERIFY(program.windows.dialogs.verify());
-    // No command writes anything on its own in these states but the move, which writes the
-    // new order.
-    QCOMPARE(program.folder.read(u"list"_s),
-             command == u"down"_s ? QByteArray("beta\r\nalpha\r\n") : twoTitles);
-    QCOMPARE(program.folder.memoFiles(), (QStringList {u"alpha"_s, u"beta"_s}));
+    QCOMPARE(program.folder.read(u"list"_s), effect.listAfter);
+    QCOMPARE(program.folder.memoFiles(), effect.memosAfter);
 }
 
 // Every action below the menu, submenus included.

@@ -49,8 +49,6 @@ private slots:
     void readOnlyListFile_data();
     void readOnlyListFile();
     void savedMemoStaysModified();
-    void menuItemsRunTheirButtons_data();
-    void menuItemsRunTheirButtons();
 
 private:
     // Runs a row: starts the windows on the arranged folder, sets the title field, types
@@ -545,39 +543,6 @@ void TestSaveCommands::savedMemoStaysModified()
     QVERIFY(windows.dialogs.verify());
     QCOMPARE(stateOf(form),
              (WindowState {{u"a"_s, u"b"_s, u"c"_s, u"new"_s}, 1, u"b"_s, u"body of b"_s, false}));
-}
-
-void TestSaveCommands::menuItemsRunTheirButtons_data()
-{
-    QTest::addColumn<QString>("item");
-    QTest::addColumn<QList<Box>>("boxes");
-
-    QTest::newRow("N1 is the new memo command")
-        << u"N1"_s << QList {confirmation(askSaveCurrent(), Yes), info(enterTitle())};
-    QTest::newRow("N2 is the save command") << u"N2"_s << QList {info(noTitle())};
-    QTest::newRow("N3 is the overwrite command")
-        << u"N3"_s << QList {warning(askOverwrite(), Yes), info(noTitle())};
-}
-
-void TestSaveCommands::menuItemsRunTheirButtons()
-{
-    QFETCH(QString, item);
-    QFETCH(QList<Box>, boxes);
-
-    ProgramFolder folder;
-    QVERIFY(folder.isValid());
-    arrange(folder, {});
-    ProgramWindows windows(folder);
-    windows.start();
-    TForm6 *form = windows.main();
-    form->Edit1->clear();
-    typeIntoMemo(form->RichEdit1, edits);
-    expect(windows.dialogs, boxes);
-
-    actionNamed(form, item)->trigger();
-
-    QCOMPARE(windows.dialogs.shown(), shownOf(boxes));
-    QVERIFY(windows.dialogs.verify());
 }
 
 QTEST_MAIN(TestSaveCommands)
