@@ -217,7 +217,7 @@ void TestDraftKeeper::droppedChangesAreKeptOnce()
 
     // Dropped before any live draft was due: the latest keys are in the dropped draft.
     type(document, u"lost words"_s);
-    keeper.dropChanges(DropCause::Switch);
+    keeper.keepDroppedChanges(DropCause::Switch);
     QList<DroppedDraft> dropped = keeper.dropped();
     QCOMPARE(dropped.size(), 1);
     QCOMPARE(dropped.first().draft.cause, DropCause::Switch);
@@ -226,14 +226,14 @@ void TestDraftKeeper::droppedChangesAreKeptOnce()
     QVERIFY(!QFileInfo::exists(livePath()));
 
     // Asked again with nothing changed: not kept twice, and no live draft comes back.
-    keeper.dropChanges(DropCause::Exit);
+    keeper.keepDroppedChanges(DropCause::Exit);
     QCOMPARE(keeper.dropped().size(), 1);
     QTest::qWait(2 * DraftKeeper::delayMs);
     QVERIFY(!QFileInfo::exists(livePath()));
 
     // Changed since, they are kept again.
     type(document, u" and found"_s);
-    keeper.dropChanges(DropCause::Exit);
+    keeper.keepDroppedChanges(DropCause::Exit);
     dropped = keeper.dropped();
     QCOMPARE(dropped.size(), 2);
     QCOMPARE(dropped.first().draft.cause, DropCause::Exit);
@@ -245,7 +245,7 @@ void TestDraftKeeper::droppedChangesAreKeptOnce()
     type(opened, u"lost words and found"_s);
     const QString id = dropped.first().id;
     keeper.followUnsaved(&opened, {}, {}, id);
-    keeper.dropChanges(DropCause::NewMemo);
+    keeper.keepDroppedChanges(DropCause::NewMemo);
     QCOMPARE(keeper.dropped().size(), 2);
     keeper.followUnsaved(&opened, {}, {}, id);
     keeper.saved(u"予定"_s, {});
@@ -270,7 +270,7 @@ void TestDraftKeeper::anotherRunsFolderIsSaidOnce()
     keeper.follow(&document, {}, {}, {});
     type(document, u"not kept"_s);
     QVERIFY(keeper.hasUnsavedChanges());
-    keeper.dropChanges(DropCause::Switch);
+    keeper.keepDroppedChanges(DropCause::Switch);
     QTest::qWait(2 * DraftKeeper::delayMs);
     QVERIFY(!QFileInfo::exists(livePath()));
     QVERIFY(owner.dropped().isEmpty());
@@ -298,7 +298,7 @@ void TestDraftKeeper::failingWritesAreSaidOnce()
     QVERIFY(QFile::remove(livePath()));
     QVERIFY(QDir().mkpath(livePath() + u"/x"_s));
     type(document, u" three"_s);
-    keeper.dropChanges(DropCause::Switch);
+    keeper.keepDroppedChanges(DropCause::Switch);
     keeper.dropped(); // every write done
     QTest::qWait(2 * DraftKeeper::delayMs);
     QCOMPARE(cannot.size(), 1);
