@@ -5,6 +5,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "platform/files/PrivateFolder.h"
+#include "platform/files/UserFolders.h"
 #include "store/StorageLocations.h"
 
 #include <QCryptographicHash>
@@ -189,28 +190,15 @@ DraftFolder::~DraftFolder()
         ::close(m_lockFd); // releases the lock
 }
 
-QString DraftFolder::stateFolder()
-{
-    const QByteArray state = qgetenv("XDG_STATE_HOME");
-    if (state.startsWith('/'))
-        return QFile::decodeName(state);
-    const QString home = FileSystem::userHomeFolder();
-    if (home.isEmpty())
-        return {};
-    return home + QStringLiteral("/.local/state");
-}
-
 QString DraftFolder::folderFor(const QString &programFolder)
 {
-    const QString root = stateFolder();
+    const QString root = UserFolders::stateHome();
     if (root.isEmpty())
         return {};
     const QFileInfo info(programFolder);
     const QString canonical = info.canonicalFilePath();
     const QString folder = canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-    const QByteArray hash
-        = QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256);
-    QString key = QString::fromLatin1(hash.toHex().left(32));
+    QString key = UserFolders::programFolderKey(folder);
     QString tail;
     for (const QChar c : QFileInfo(folder).fileName().left(readableTail))
         tail += c.isLetterOrNumber() || c == u'-' || c == u'_' ? c : QChar(u'_');

@@ -38,8 +38,6 @@ public:
     DraftFolder(const DraftFolder &) = delete;
     DraftFolder &operator=(const DraftFolder &) = delete;
 
-    // $XDG_STATE_HOME when set to an absolute path, else .local/state in the user's home.
-    static QString stateFolder();
     // The drafts folder of a program folder, whether it exists or not.
     static QString folderFor(const QString &programFolder);
     QString path() const { return m_path; }

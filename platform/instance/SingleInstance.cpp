@@ -2,8 +2,8 @@
 
 #include "platform/files/FileSystem.h"
 #include "platform/files/PrivateFolder.h"
+#include "platform/files/UserFolders.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -56,19 +56,6 @@ bool isSameUser(qintptr descriptor)
     return peerUser(descriptor) == ::getuid();
 }
 
-// XDG_CACHE_HOME, else .cache in the home the system names for this user: HOME may still
-// be another user's after su.
-QByteArray cacheFolder()
-{
-    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
-    if (cache.startsWith('/'))
-        return cache;
-    const QString home = FileSystem::userHomeFolder();
-    if (home.isEmpty())
-        return {};
-    return QFile::encodeName(home) + "/.cache";
-}
-
 // The runtime folder opened through PrivateFolder's checks, with the path it was found at;
 // -1 when there is none, with the path of the last folder tried, if any.
 int openRuntimeFolder(QString *path)
@@ -89,22 +76,18 @@ int openRuntimeFolder(QString *path)
     // Not the shared temporary folder: anyone may make a name there first. The user's own
     // cache folder is below a home no one else can write into; what is made of it here is
     // 0700 whatever the umask.
-    const QByteArray cache = cacheFolder();
-    if (!cache.startsWith('/'))
+    const QString cache = UserFolders::cacheHome();
+    if (!cache.startsWith(u'/'))
         return -1;
-    *path = QFile::decodeName(cache + "/pennroy");
+    *path = cache + QStringLiteral("/pennroy");
     FileSystem::createDirectories(*path);
     return PrivateFolder::open(*path);
 }
 
 QByteArray socketName(const QString &programFolder)
 {
-    const QFileInfo info(programFolder);
-    const QString canonical = info.canonicalFilePath();
-    const QByteArray hash = QCryptographicHash::hash(
-        QFile::encodeName(canonical.isEmpty() ? info.absoluteFilePath() : canonical),
-        QCryptographicHash::Sha256);
-    return "pennroy-" + QByteArray::number(::getuid()) + '-' + hash.left(16).toHex();
+    return "pennroy-" + QByteArray::number(::getuid()) + '-'
+        + UserFolders::programFolderKey(programFolder).toLatin1();
 }
 
 bool fitsSocketAddress(const QByteArray &path)

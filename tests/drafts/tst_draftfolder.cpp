@@ -2,6 +2,7 @@
 #include "drafts/DraftFolder.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
+#include "platform/files/UserFolders.h"
 #include "tests/drafts/TemporaryStateHome.h"
 #include "tests/drafts/WithoutFileAccessOverride.h"
 #include "tests/support/Umask.h"
@@ -151,7 +152,7 @@ void TestDraftFolder::location()
         QVERIFY(entry);
         root = QFile::decodeName(entry->pw_dir) + u"/.local/state"_s;
     }
-    QCOMPARE(DraftFolder::stateFolder(), root);
+    QCOMPARE(UserFolders::stateHome(), root);
     const QString a = DraftFolder::folderFor(m_home->programPath());
     QVERIFY2(a.startsWith(root + u"/pennroy/"_s), qPrintable(a));
     // Spelt another way, the same program folder has the same drafts.
