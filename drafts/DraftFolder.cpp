@@ -49,17 +49,6 @@ QDateTime stampOf(const QString &name)
     return time;
 }
 
-// The folder's own entry is made durable, so that a rename into or out of it survives a
-// crash; a failure here leaves the rename done, as the system may still write it later.
-void syncFolder(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // A folder of the user's own, not reached through a link: anything else at the name is not
 // where drafts go.
 bool isOwnFolder(const QString &path)
@@ -311,7 +300,7 @@ void DraftFolder::replaceFile(const QString &path, const QByteArray &bytes)
             FileSystem::deleteFile(pending);
             throw PlatformError(FileSystem::createErrorMessage(path, cause));
         }
-        syncFolder(m_path);
+        FileSystem::syncFolder(FolderHandle::open(m_path));
         return;
     }
 }
@@ -362,30 +351,15 @@ void DraftFolder::dropLive(DropCause cause)
 QString DraftFolder::moveLiveToDropped()
 {
     makeDroppedFolder();
-    const QByteArray from = QFile::encodeName(livePath());
+    const FolderHandle folder = FolderHandle::open(m_path);
+    const FolderHandle dropped = FolderHandle::open(droppedFolder());
     QString name;
-    for (;;) {
+    // Never over another dropped draft, however the clock went.
+    do
         name = newDroppedName();
-        const QString target = droppedFolder() + u'/' + name;
-        const QByteArray to = QFile::encodeName(target);
-        // Never over another dropped draft, however the clock went.
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
-            == 0)
-            break;
-        if (errno == EEXIST)
-            continue;
-        if (errno != EINVAL)
-            throw PlatformError(FileSystem::createErrorMessage(target, errno));
-        // A file system without the flag: a second name, then the old one goes.
-        if (::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
-            break;
-        }
-        if (errno != EEXIST)
-            throw PlatformError(FileSystem::createErrorMessage(target, errno));
-    }
-    syncFolder(droppedFolder());
-    syncFolder(m_path);
+    while (!FileSystem::renameNew(folder, liveName, dropped, name));
+    FileSystem::syncFolder(dropped);
+    FileSystem::syncFolder(folder);
     return name;
 }
 
