@@ -2,6 +2,7 @@
 
 #include "drafts/DraftFile.h"
 #include "platform/files/ErrorTexts.h"
+#include "platform/files/FileLock.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
 #include "platform/files/PrivateFolder.h"
@@ -173,11 +174,7 @@ DraftFolder::DraftFolder(const QString &programFolder)
 {
 }
 
-DraftFolder::~DraftFolder()
-{
-    if (m_lockFd >= 0)
-        ::close(m_lockFd); // releases the lock
-}
+DraftFolder::~DraftFolder() = default;
 
 QString DraftFolder::folderFor(const QString &programFolder)
 {
@@ -198,7 +195,7 @@ QString DraftFolder::folderFor(const QString &programFolder)
 
 bool DraftFolder::claim()
 {
-    if (m_lockFd >= 0)
+    if (m_lock)
         return true;
     if (m_path.isEmpty() || !FileSystem::createDirectories(m_path))
         return false;
@@ -216,17 +213,11 @@ bool DraftFolder::claim()
     if (!PrivateFolder::isPrivate(m_path))
         return false;
 
-    const QByteArray lockPath = QFile::encodeName(m_path + u'/' + lockName);
-    const int fd = ::open(lockPath.constData(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    auto lock = std::make_unique<FileLock>(AT_FDCWD, QFile::encodeName(m_path + u'/' + lockName),
+                                           FileLock::Wait::No);
+    if (!lock->isHeld())
         return false;
-    int locked;
-    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) { }
-    if (locked != 0) {
-        ::close(fd);
-        return false;
-    }
-    m_lockFd = fd;
+    m_lock = std::move(lock);
 
     keepLeftBehind();
     removeLeftovers();

@@ -1,5 +1,6 @@
 #include "platform/instance/SingleInstance.h"
 
+#include "platform/files/FileLock.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/files/UserFolders.h"
@@ -115,27 +116,13 @@ QString addressIn(int folderFd, const QString &folder, const QByteArray &name)
 // Held while a start looks at the socket's name and takes it over: two starts that find the
 // same stale socket can't both remove it and listen. In the private runtime folder, so no
 // one else can hold it.
-class TakeOverLock
+class TakeOverLock : public FileLock
 {
 public:
     TakeOverLock(int folderFd, const QByteArray &socketName)
-        : m_fd(::openat(folderFd, (socketName + ".lock").constData(),
-                        O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600))
+        : FileLock(folderFd, socketName + ".lock", Wait::UntilFree)
     {
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
     }
-    ~TakeOverLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the lock
-    }
-    TakeOverLock(const TakeOverLock &) = delete;
-    TakeOverLock &operator=(const TakeOverLock &) = delete;
-
-    bool isHeld() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
 };
 
 } // namespace
