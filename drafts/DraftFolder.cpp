@@ -4,6 +4,7 @@
 #include "platform/files/ErrorTexts.h"
 #include "platform/files/FileLock.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/FolderHandle.h"
 #include "platform/files/PlatformError.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/files/UserFolders.h"
@@ -48,15 +49,6 @@ QDateTime stampOf(const QString &name)
     QDateTime time = QDateTime::fromString(name.left(stampLength), stampFormat);
     time.setTimeSpec(Qt::UTC);
     return time;
-}
-
-// A folder of the user's own, not reached through a link: anything else at the name is not
-// where drafts go.
-bool isOwnFolder(const QString &path)
-{
-    struct stat status;
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
-        && status.st_uid == ::getuid();
 }
 
 // A draft file whole, no larger than a draft may be. Throws PlatformError for a file that
@@ -485,7 +477,9 @@ void DraftFolder::makeDroppedFolder() const
     errno = 0;
     const bool made = FileSystem::createDirectories(droppedFolder());
     const int cause = errno;
-    if (!made || !isOwnFolder(droppedFolder()))
+    // A folder of the user's own, not reached through a link: anything else at the name is not
+    // where drafts go.
+    if (!made || !FolderHandle::openOwn(droppedFolder()).isOpen())
         throw PlatformError(
             FileSystem::createErrorMessage(droppedFolder(), cause != 0 ? cause : ENOTDIR));
 }

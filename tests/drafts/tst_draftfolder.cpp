@@ -381,6 +381,15 @@ void TestDraftFolder::linkAtTheFolderIsRefused()
     QVERIFY(!folder.claim());
     folder.writeLive(draftNamed(u"a"_s));
     QCOMPARE(everythingIn(elsewhere.path()), QStringList());
+
+    // Nor at the dropped drafts' folder of a folder this run owns.
+    QVERIFY(QFile::remove(path));
+    DraftFolder owned(m_home->programPath());
+    QVERIFY(owned.claim());
+    QDir(path + u"/dropped"_s).removeRecursively();
+    QVERIFY(QFile::link(elsewhere.path(), path + u"/dropped"_s));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, owned.drop(draftNamed(u"b"_s)));
+    QCOMPARE(everythingIn(elsewhere.path()), QStringList());
 }
 
 void TestDraftFolder::hugeLiveDraftIsSkipped()
