@@ -2,9 +2,12 @@
 
 #include "drafts/DraftFile.h"
 #include "platform/files/ErrorTexts.h"
+#include "platform/files/FileLock.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/FolderHandle.h"
 #include "platform/files/PlatformError.h"
 #include "platform/files/PrivateFolder.h"
+#include "platform/files/UserFolders.h"
 #include "store/StorageLocations.h"
 
 #include <QCryptographicHash>
@@ -46,26 +49,6 @@ QDateTime stampOf(const QString &name)
     QDateTime time = QDateTime::fromString(name.left(stampLength), stampFormat);
     time.setTimeSpec(Qt::UTC);
     return time;
-}
-
-// The folder's own entry is made durable, so that a rename into or out of it survives a
-// crash; a failure here leaves the rename done, as the system may still write it later.
-void syncFolder(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// A folder of the user's own, not reached through a link: anything else at the name is not
-// where drafts go.
-bool isOwnFolder(const QString &path)
-{
-    struct stat status;
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
-        && status.st_uid == ::getuid();
 }
 
 // A draft file whole, no larger than a draft may be. Throws PlatformError for a file that
@@ -183,34 +166,17 @@ DraftFolder::DraftFolder(const QString &programFolder)
 {
 }
 
-DraftFolder::~DraftFolder()
-{
-    if (m_lockFd >= 0)
-        ::close(m_lockFd); // releases the lock
-}
-
-QString DraftFolder::stateFolder()
-{
-    const QByteArray state = qgetenv("XDG_STATE_HOME");
-    if (state.startsWith('/'))
-        return QFile::decodeName(state);
-    const QString home = FileSystem::userHomeFolder();
-    if (home.isEmpty())
-        return {};
-    return home + QStringLiteral("/.local/state");
-}
+DraftFolder::~DraftFolder() = default;
 
 QString DraftFolder::folderFor(const QString &programFolder)
 {
-    const QString root = stateFolder();
+    const QString root = UserFolders::stateHome();
     if (root.isEmpty())
         return {};
     const QFileInfo info(programFolder);
     const QString canonical = info.canonicalFilePath();
     const QString folder = canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-    const QByteArray hash
-        = QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256);
-    QString key = QString::fromLatin1(hash.toHex().left(32));
+    QString key = UserFolders::programFolderKey(folder);
     QString tail;
     for (const QChar c : QFileInfo(folder).fileName().left(readableTail))
         tail += c.isLetterOrNumber() || c == u'-' || c == u'_' ? c : QChar(u'_');
@@ -221,7 +187,7 @@ QString DraftFolder::folderFor(const QString &programFolder)
 
 bool DraftFolder::claim()
 {
-    if (m_lockFd >= 0)
+    if (m_lock)
         return true;
     if (m_path.isEmpty() || !FileSystem::createDirectories(m_path))
         return false;
@@ -239,17 +205,11 @@ bool DraftFolder::claim()
     if (!PrivateFolder::isPrivate(m_path))
         return false;
 
-    const QByteArray lockPath = QFile::encodeName(m_path + u'/' + lockName);
-    const int fd = ::open(lockPath.constData(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    auto lock = std::make_unique<FileLock>(AT_FDCWD, QFile::encodeName(m_path + u'/' + lockName),
+                                           FileLock::Wait::No);
+    if (!lock->isHeld())
         return false;
-    int locked;
-    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) { }
-    if (locked != 0) {
-        ::close(fd);
-        return false;
-    }
-    m_lockFd = fd;
+    m_lock = std::move(lock);
 
     keepLeftBehind();
     removeLeftovers();
@@ -323,7 +283,7 @@ void DraftFolder::replaceFile(const QString &path, const QByteArray &bytes)
             FileSystem::deleteFile(pending);
             throw PlatformError(FileSystem::createErrorMessage(path, cause));
         }
-        syncFolder(m_path);
+        FileSystem::syncFolder(FolderHandle::open(m_path));
         return;
     }
 }
@@ -374,30 +334,15 @@ void DraftFolder::dropLive(DropCause cause)
 QString DraftFolder::moveLiveToDropped()
 {
     makeDroppedFolder();
-    const QByteArray from = QFile::encodeName(livePath());
+    const FolderHandle folder = FolderHandle::open(m_path);
+    const FolderHandle dropped = FolderHandle::open(droppedFolder());
     QString name;
-    for (;;) {
+    // Never over another dropped draft, however the clock went.
+    do
         name = newDroppedName();
-        const QString target = droppedFolder() + u'/' + name;
-        const QByteArray to = QFile::encodeName(target);
-        // Never over another dropped draft, however the clock went.
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
-            == 0)
-            break;
-        if (errno == EEXIST)
-            continue;
-        if (errno != EINVAL)
-            throw PlatformError(FileSystem::createErrorMessage(target, errno));
-        // A file system without the flag: a second name, then the old one goes.
-        if (::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
-            break;
-        }
-        if (errno != EEXIST)
-            throw PlatformError(FileSystem::createErrorMessage(target, errno));
-    }
-    syncFolder(droppedFolder());
-    syncFolder(m_path);
+    while (!FileSystem::renameNew(folder, liveName, dropped, name));
+    FileSystem::syncFolder(dropped);
+    FileSystem::syncFolder(folder);
     return name;
 }
 
@@ -532,7 +477,9 @@ void DraftFolder::makeDroppedFolder() const
     errno = 0;
     const bool made = FileSystem::createDirectories(droppedFolder());
     const int cause = errno;
-    if (!made || !isOwnFolder(droppedFolder()))
+    // A folder of the user's own, not reached through a link: anything else at the name is not
+    // where drafts go.
+    if (!made || !FolderHandle::openOwn(droppedFolder()).isOpen())
         throw PlatformError(
             FileSystem::createErrorMessage(droppedFolder(), cause != 0 ? cause : ENOTDIR));
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The drafts of one program folder, kept in the user's own state folder (never in the program
@@ -23,6 +24,8 @@
 // Writes throw PlatformError with the platform's message (a full disk, a read-only folder);
 // reads of the list and removals never throw and skip what they can't read. A file is never
 // rewritten in place: a folder that takes no new files keeps no drafts.
+class FileLock;
+
 class DraftFolder
 {
 public:
@@ -38,8 +41,6 @@ public:
     DraftFolder(const DraftFolder &) = delete;
     DraftFolder &operator=(const DraftFolder &) = delete;
 
-    // $XDG_STATE_HOME when set to an absolute path, else .local/state in the user's home.
-    static QString stateFolder();
     // The drafts folder of a program folder, whether it exists or not.
     static QString folderFor(const QString &programFolder);
     QString path() const { return m_path; }
@@ -50,7 +51,7 @@ public:
     // is moved to the dropped drafts at once, so that it is kept whatever becomes of it, and
     // is offered by leftBehind(). Claiming twice is harmless.
     bool claim();
-    bool isClaimed() const { return m_lockFd >= 0; }
+    bool isClaimed() const { return m_lock != nullptr; }
     // The live draft of a run that ended without removing it, as found by claim(); no value
     // when there was none or it was torn.
     const std::optional<DroppedDraft> &leftBehind() const { return m_leftBehind; }
@@ -105,7 +106,7 @@ private:
 
     QString m_path;
     QString m_programFolder;
-    int m_lockFd = -1;
+    std::unique_ptr<FileLock> m_lock;
     std::optional<DroppedDraft> m_leftBehind;
     QString m_leftBehindProblem;
     std::function<QDateTime()> m_clock;

@@ -176,7 +176,7 @@ void DraftKeeper::saved(const QString &title, const FileStamp &stamp)
         m_writer->removeLive();
 }
 
-void DraftKeeper::dropChanges(DropCause cause)
+void DraftKeeper::keepDroppedChanges(DropCause cause)
 {
     m_due.stop();
     if (!m_keeping || !hasUnsavedChanges())

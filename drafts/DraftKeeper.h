@@ -68,7 +68,7 @@ public:
     void saved(const QString &title, const FileStamp &stamp);
     // The unsaved changes are about to be dropped: they become a dropped draft, marked with
     // the cause. Changes dropped once are not kept again until they change.
-    void dropChanges(DropCause cause);
+    void keepDroppedChanges(DropCause cause);
     // A memo file's bytes before the file is deleted, kept as a dropped draft; returns once the
     // draft is written, or when it can't be.
     void keepDeletedMemo(const QString &title, const QByteArray &bytes);

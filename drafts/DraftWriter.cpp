@@ -16,7 +16,6 @@ struct DraftWriter::Task
         RebaseShadow,
         RebaseShadowOnMemoFile,
         ApplyToShadow,
-        WriteLive,
         WriteLiveFromShadow,
         RemoveLive,
         DropLive,
@@ -62,11 +61,6 @@ void DraftWriter::applyToShadow(QList<DraftEdit> edits)
 {
     if (!edits.isEmpty())
         enqueue({Task::Kind::ApplyToShadow, {}, {}, std::move(edits), {}});
-}
-
-void DraftWriter::writeLive(const Draft &draft)
-{
-    enqueue({Task::Kind::WriteLive, draft, {}, {}, {}});
 }
 
 void DraftWriter::writeLiveFromShadow(const Draft &draft)
@@ -119,7 +113,6 @@ void DraftWriter::enqueue(Task task)
 bool DraftWriter::touchesLive(const Task &task)
 {
     switch (task.kind) {
-    case Task::Kind::WriteLive:
     case Task::Kind::WriteLiveFromShadow:
     case Task::Kind::RemoveLive:
     case Task::Kind::DropLive:
@@ -149,15 +142,12 @@ void DraftWriter::run()
         m_busy = true;
         lock.unlock();
         for (auto it = batch.begin(); it != batch.end(); ++it) {
-            const bool isLiveWrite
-                = it->kind == Task::Kind::WriteLive || it->kind == Task::Kind::WriteLiveFromShadow;
+            const bool isLiveWrite = it->kind == Task::Kind::WriteLiveFromShadow;
             // A live write followed by another before anything else reads or moves the live
             // draft would be replaced at once: only the newest one is written. The edits in
             // between still reach the shadow, in order.
             const auto next = std::find_if(it + 1, batch.end(), touchesLive);
-            if (isLiveWrite && next != batch.end()
-                && (next->kind == Task::Kind::WriteLive
-                    || next->kind == Task::Kind::WriteLiveFromShadow))
+            if (isLiveWrite && next != batch.end() && next->kind == Task::Kind::WriteLiveFromShadow)
                 continue;
             perform(*it);
         }
@@ -191,8 +181,6 @@ void DraftWriter::perform(Task &task)
                 task.draft.previewKind = preview.kind;
                 task.draft.preview = preview.text;
             }
-            [[fallthrough]];
-        case Task::Kind::WriteLive:
             m_folder.writeLive(task.draft);
             break;
         case Task::Kind::RemoveLive:

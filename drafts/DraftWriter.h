@@ -40,8 +40,6 @@ public:
     void rebaseShadow(const QByteArray &memoBytes, bool fromMemoFile = false);
     // The shadow becomes the memo these edits give, one replacing everything among them.
     void applyToShadow(QList<DraftEdit> edits);
-    // The draft as given, its body already encoded.
-    void writeLive(const Draft &draft);
     // The draft with its body and preview from the shadow, encoded on the writer's thread.
     void writeLiveFromShadow(const Draft &draft);
     void removeLive();

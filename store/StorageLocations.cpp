@@ -1,6 +1,6 @@
 #include "store/StorageLocations.h"
 
-#include <QDir>
+#include "platform/files/UserFolders.h"
 
 namespace StorageLocations {
 
@@ -39,10 +39,7 @@ FolderHandle openMemoFolder(const QString &programDirectory)
 
 QString userDataFolder()
 {
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!QDir::isAbsolutePath(data))
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return join(data, QStringLiteral("pennroy"));
+    return join(UserFolders::dataHome(), QStringLiteral("pennroy"));
 }
 
 } // namespace StorageLocations

@@ -25,8 +25,9 @@ FolderHandle openProgramFolder(const QString &programDirectory);
 FolderHandle openMemoFolder(const QString &programDirectory);
 // Where a program installed for every user keeps memo/ and list, since its own folder is no
 // user's: $XDG_DATA_HOME/pennroy, or ~/.local/share/pennroy when that is unset or not an
-// absolute path. The same folder ./run installs the program into, so moving from one way of
-// installing to the other keeps every memo.
+// absolute path, ~ the user's home as the user database names it (UserFolders). The same folder
+// ./run installs the program into, so moving from one way of installing to the other keeps
+// every memo.
 QString userDataFolder();
 
 } // namespace StorageLocations

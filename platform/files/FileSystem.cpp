@@ -533,8 +533,14 @@ std::optional<FileStatus> statusOf(const FolderHandle &folder, const QString &na
 
 bool renameNew(const FolderHandle &folder, const QString &from, const QString &to)
 {
-    const Place source = placeIn(folder, from);
-    const Place target = placeIn(folder, to);
+    return renameNew(folder, from, folder, to);
+}
+
+bool renameNew(const FolderHandle &fromFolder, const QString &from, const FolderHandle &toFolder,
+               const QString &to)
+{
+    const Place source = placeIn(fromFolder, from);
+    const Place target = placeIn(toFolder, to);
     if (source.folder < 0 || target.folder < 0)
         throwCreationError(target.path,
                            source.folder < 0 ? source.folderError : target.folderError);
@@ -555,6 +561,11 @@ bool renameNew(const FolderHandle &folder, const QString &from, const QString &t
     }
     ::unlinkat(source.folder, source.name.constData(), 0);
     return true;
+}
+
+void syncFolder(const FolderHandle &folder)
+{
+    syncFolder(placeIn(folder, {}));
 }
 
 bool fileExists(const QString &path, Links links)

@@ -115,6 +115,12 @@ std::optional<FileStatus> statusOf(const FolderHandle &folder, const QString &na
 // way, the file is linked under the new name and then unlinked from the old one. Throws the
 // file-creation error of the new name when the rename fails otherwise.
 bool renameNew(const FolderHandle &folder, const QString &from, const QString &to);
+// The same from one folder into another on the same file system.
+bool renameNew(const FolderHandle &fromFolder, const QString &from, const FolderHandle &toFolder,
+               const QString &to);
+// The folder's own entries made durable, so that a rename into or out of it survives a crash;
+// a failure changes nothing, as the system may still write them later.
+void syncFolder(const FolderHandle &folder);
 // When the entry of that name was last written (a link's own time, not its target's); invalid
 // when there is none.
 QDateTime lastModified(const FolderHandle &folder, const QString &name);

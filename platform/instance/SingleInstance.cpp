@@ -1,9 +1,10 @@
 #include "platform/instance/SingleInstance.h"
 
+#include "platform/files/FileLock.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PrivateFolder.h"
+#include "platform/files/UserFolders.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -56,19 +57,6 @@ bool isSameUser(qintptr descriptor)
     return peerUser(descriptor) == ::getuid();
 }
 
-// XDG_CACHE_HOME, else .cache in the home the system names for this user: HOME may still
-// be another user's after su.
-QByteArray cacheFolder()
-{
-    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
-    if (cache.startsWith('/'))
-        return cache;
-    const QString home = FileSystem::userHomeFolder();
-    if (home.isEmpty())
-        return {};
-    return QFile::encodeName(home) + "/.cache";
-}
-
 // The runtime folder opened through PrivateFolder's checks, with the path it was found at;
 // -1 when there is none, with the path of the last folder tried, if any.
 int openRuntimeFolder(QString *path)
@@ -89,22 +77,18 @@ int openRuntimeFolder(QString *path)
     // Not the shared temporary folder: anyone may make a name there first. The user's own
     // cache folder is below a home no one else can write into; what is made of it here is
     // 0700 whatever the umask.
-    const QByteArray cache = cacheFolder();
-    if (!cache.startsWith('/'))
+    const QString cache = UserFolders::cacheHome();
+    if (!cache.startsWith(u'/'))
         return -1;
-    *path = QFile::decodeName(cache + "/pennroy");
+    *path = cache + QStringLiteral("/pennroy");
     FileSystem::createDirectories(*path);
     return PrivateFolder::open(*path);
 }
 
 QByteArray socketName(const QString &programFolder)
 {
-    const QFileInfo info(programFolder);
-    const QString canonical = info.canonicalFilePath();
-    const QByteArray hash = QCryptographicHash::hash(
-        QFile::encodeName(canonical.isEmpty() ? info.absoluteFilePath() : canonical),
-        QCryptographicHash::Sha256);
-    return "pennroy-" + QByteArray::number(::getuid()) + '-' + hash.left(16).toHex();
+    return "pennroy-" + QByteArray::number(::getuid()) + '-'
+        + UserFolders::programFolderKey(programFolder).toLatin1();
 }
 
 bool fitsSocketAddress(const QByteArray &path)
@@ -132,27 +116,13 @@ QString addressIn(int folderFd, const QString &folder, const QByteArray &name)
 // Held while a start looks at the socket's name and takes it over: two starts that find the
 // same stale socket can't both remove it and listen. In the private runtime folder, so no
 // one else can hold it.
-class TakeOverLock
+class TakeOverLock : public FileLock
 {
 public:
     TakeOverLock(int folderFd, const QByteArray &socketName)
-        : m_fd(::openat(folderFd, (socketName + ".lock").constData(),
-                        O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600))
+        : FileLock(folderFd, socketName + ".lock", Wait::UntilFree)
     {
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
     }
-    ~TakeOverLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the lock
-    }
-    TakeOverLock(const TakeOverLock &) = delete;
-    TakeOverLock &operator=(const TakeOverLock &) = delete;
-
-    bool isHeld() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
 };
 
 } // namespace

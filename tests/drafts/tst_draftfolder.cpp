@@ -2,6 +2,7 @@
 #include "drafts/DraftFolder.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/PlatformError.h"
+#include "platform/files/UserFolders.h"
 #include "tests/drafts/TemporaryStateHome.h"
 #include "tests/drafts/WithoutFileAccessOverride.h"
 #include "tests/support/Umask.h"
@@ -151,7 +152,7 @@ void TestDraftFolder::location()
         QVERIFY(entry);
         root = QFile::decodeName(entry->pw_dir) + u"/.local/state"_s;
     }
-    QCOMPARE(DraftFolder::stateFolder(), root);
+    QCOMPARE(UserFolders::stateHome(), root);
     const QString a = DraftFolder::folderFor(m_home->programPath());
     QVERIFY2(a.startsWith(root + u"/pennroy/"_s), qPrintable(a));
     // Spelt another way, the same program folder has the same drafts.
@@ -379,6 +380,15 @@ void TestDraftFolder::linkAtTheFolderIsRefused()
     DraftFolder folder(m_home->programPath());
     QVERIFY(!folder.claim());
     folder.writeLive(draftNamed(u"a"_s));
+    QCOMPARE(everythingIn(elsewhere.path()), QStringList());
+
+    // Nor at the dropped drafts' folder of a folder this run owns.
+    QVERIFY(QFile::remove(path));
+    DraftFolder owned(m_home->programPath());
+    QVERIFY(owned.claim());
+    QDir(path + u"/dropped"_s).removeRecursively();
+    QVERIFY(QFile::link(elsewhere.path(), path + u"/dropped"_s));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, owned.drop(draftNamed(u"b"_s)));
     QCOMPARE(everythingIn(elsewhere.path()), QStringList());
 }
 

@@ -88,13 +88,13 @@ void TestDraftWriter::tasksRunInOrder()
     // draft is the live draft as it was when its drop was queued.
     for (int round = 0; round < 20; ++round) {
         for (int i = 0; i < 50; ++i)
-            writer.writeLive(draftNamed(u"round %1 write %2"_s.arg(round).arg(i)));
+            writer.writeLiveFromShadow(draftNamed(u"round %1 write %2"_s.arg(round).arg(i)));
         writer.dropLive();
     }
-    writer.writeLive(draftNamed(u"kept"_s));
+    writer.writeLiveFromShadow(draftNamed(u"kept"_s));
     writer.drop(draftNamed(u"dropped directly"_s));
     writer.removeLive();
-    writer.writeLive(draftNamed(u"last"_s));
+    writer.writeLiveFromShadow(draftNamed(u"last"_s));
     writer.flush();
 
     QStringList expected {u"dropped directly"_s};
@@ -315,7 +315,7 @@ void TestDraftWriter::failureIsToldOnce()
     // A folder at the live name: every live write fails.
     QVERIFY(QDir().mkpath(folder.path() + u"/live.draft/x"_s));
     for (int i = 0; i < 3; ++i) {
-        writer.writeLive(draftNamed(u"a"_s));
+        writer.writeLiveFromShadow(draftNamed(u"a"_s));
         writer.flush();
     }
     QCOMPARE(failed.size(), 1);
@@ -323,12 +323,12 @@ void TestDraftWriter::failureIsToldOnce()
 
     // Writes work again, then fail again: told again.
     QVERIFY(QDir(folder.path() + u"/live.draft"_s).removeRecursively());
-    writer.writeLive(draftNamed(u"b"_s));
+    writer.writeLiveFromShadow(draftNamed(u"b"_s));
     writer.flush();
     QCOMPARE(liveDraft(folder)->title, u"b"_s);
     QVERIFY(QFile::remove(folder.path() + u"/live.draft"_s));
     QVERIFY(QDir().mkpath(folder.path() + u"/live.draft/x"_s));
-    writer.writeLive(draftNamed(u"c"_s));
+    writer.writeLiveFromShadow(draftNamed(u"c"_s));
     writer.flush();
     QCOMPARE(failed.size(), 2);
 }
@@ -342,7 +342,7 @@ void TestDraftWriter::unclaimedFolderKeepsNothing()
     DraftFolder second(m_home->programPath());
     QVERIFY(!second.claim());
     DraftWriter writer(second);
-    writer.writeLive(draftNamed(u"second's"_s));
+    writer.writeLiveFromShadow(draftNamed(u"second's"_s));
     writer.drop(draftNamed(u"second's dropped"_s));
     writer.dropLive();
     writer.flush();

@@ -348,7 +348,7 @@ void TForm6::showMemo(const QString &title, MemoDocument memo, const FileStamp &
 void TForm6::openInEditor(EditorContent content, DropCause cause)
 {
     // Whatever replaces the editor's content, what it holds unsaved is kept first.
-    m_drafts->dropChanges(cause);
+    m_drafts->keepDroppedChanges(cause);
     DraftStatus->hide();
     hideFolderNotice();
     switch (content.kind) {
@@ -1002,7 +1002,7 @@ bool TForm6::settleBeforeLeaving()
 
 void TForm6::leaveDrafts()
 {
-    m_drafts->dropChanges(DropCause::Exit);
+    m_drafts->keepDroppedChanges(DropCause::Exit);
     m_drafts->finish();
 }
 

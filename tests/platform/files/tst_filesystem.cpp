@@ -92,6 +92,8 @@ class TestFileSystem : public QObject
     Q_OBJECT
 
 private slots:
+    void renameNew_data();
+    void renameNew();
     void readWholeFile_data();
     void readWholeFile();
     void writeWholeFile_data();
@@ -772,6 +774,53 @@ void TestFileSystem::handleKeepsItsFolder()
         QCOMPARE(modeOf(tmp.filePath(u"moved/made"_s)), mode_t(0700));
     }
     QCOMPARE(snapshot(tmp.filePath(u"outside"_s)), outside);
+}
+
+void TestFileSystem::renameNew_data()
+{
+    QTest::addColumn<bool>("intoAnotherFolder");
+    QTest::addColumn<QString>("standing"); // what stands at the new name: none, file, dangling link
+    QTest::addColumn<bool>("renamed");
+
+    for (const bool another : {false, true}) {
+        const char *where = another ? "into another folder" : "in its folder";
+        QTest::addRow("%s, a free name", where) << another << u"none"_s << true;
+        QTest::addRow("%s, a file there", where) << another << u"file"_s << false;
+        QTest::addRow("%s, a dangling link there", where) << another << u"dangling link"_s << false;
+    }
+}
+
+// Never over anything: a rename that would replace what stands at the name leaves both.
+void TestFileSystem::renameNew()
+{
+    QFETCH(bool, intoAnotherFolder);
+    QFETCH(QString, standing);
+    QFETCH(bool, renamed);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString fromPath = tmp.path();
+    const QString toPath = intoAnotherFolder ? tmp.path() + u"/other"_s : tmp.path();
+    QVERIFY(QDir().mkpath(toPath));
+    FileSystem::writeWholeFile(fromPath + u"/old"_s, "moved");
+    if (standing == u"file")
+        FileSystem::writeWholeFile(toPath + u"/new"_s, "standing");
+    else if (standing == u"dangling link")
+        QVERIFY(QFile::link(tmp.path() + u"/nothing"_s, toPath + u"/new"_s));
+
+    const FolderHandle from = FolderHandle::open(fromPath);
+    const FolderHandle to = FolderHandle::open(toPath);
+    const bool result = intoAnotherFolder ? FileSystem::renameNew(from, u"old"_s, to, u"new"_s)
+                                          : FileSystem::renameNew(from, u"old"_s, u"new"_s);
+    QCOMPARE(result, renamed);
+    QCOMPARE(QFileInfo::exists(fromPath + u"/old"_s), !renamed);
+    if (renamed) {
+        QCOMPARE(FileSystem::readWholeFile(toPath + u"/new"_s), "moved"_ba);
+    } else if (standing == u"file") {
+        QCOMPARE(FileSystem::readWholeFile(toPath + u"/new"_s), "standing"_ba);
+    } else {
+        QVERIFY(QFileInfo(toPath + u"/new"_s).isSymLink());
+        QCOMPARE(QFileInfo(toPath + u"/new"_s).symLinkTarget(), tmp.path() + u"/nothing"_s);
+    }
 }
 
 QTEST_MAIN(TestFileSystem)
