@@ -106,8 +106,14 @@ void DraftKeeper::watch(QTextDocument *document)
         connect(m_recorder.get(), &DraftEditRecorder::edited, this, &DraftKeeper::edited);
     }
     connect(document, &QTextDocument::modificationChanged, this, [this](bool modified) {
-        if (modified || !m_keeping)
+        if (!m_keeping)
             return;
+        // The document tells its first change before it counts itself modified: the change
+        // that makes it so starts the live draft's time.
+        if (modified) {
+            edited();
+            return;
+        }
         // Undone back to what was saved: nothing is unsaved.
         m_due.stop();
         catchUp();

@@ -131,11 +131,10 @@ void TestDraftKeeper::oneKeyAloneGetsALiveDraft()
     keeper.follow(&document, {}, {}, {});
     type(document, u"x"_s);
     QVERIFY(keeper.hasUnsavedChanges());
-    // The document reports its first change before it counts itself modified, and the keeper
-    // waits for no draft on a change of a document that isn't: the key is kept only once
-    // another follows it.
-    QEXPECT_FAIL("", "the first change of an unmodified document starts no wait", Abort);
+    // The document reports its first change before it counts itself modified: the key alone,
+    // with none after it, is still in a live draft within a second.
     QTRY_VERIFY_WITH_TIMEOUT(liveDraft().has_value(), 1500);
+    QVERIFY(liveDraft()->body.contains("x"));
 }
 
 void TestDraftKeeper::undoBackToSavedLeavesNoLiveDraft()
