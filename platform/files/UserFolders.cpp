@@ -3,6 +3,7 @@
 #include "platform/files/FileSystem.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,12 +11,11 @@ namespace UserFolders {
 
 namespace {
 
-QString fromEnvironment(const char *variable, const QString &belowHome)
+QString fromEnvironment(const char *variable, const QString &home, const QString &belowHome)
 {
     const QByteArray value = qgetenv(variable);
     if (value.startsWith('/'))
         return QFile::decodeName(value);
-    const QString home = FileSystem::userHomeFolder();
     if (home.isEmpty())
         return {};
     return home + u'/' + belowHome;
@@ -25,17 +25,19 @@ QString fromEnvironment(const char *variable, const QString &belowHome)
 
 QString dataHome()
 {
-    return fromEnvironment("XDG_DATA_HOME", QStringLiteral(".local/share"));
+    return fromEnvironment("XDG_DATA_HOME", QDir::homePath(), QStringLiteral(".local/share"));
 }
 
 QString stateHome()
 {
-    return fromEnvironment("XDG_STATE_HOME", QStringLiteral(".local/state"));
+    return fromEnvironment("XDG_STATE_HOME", FileSystem::userHomeFolder(),
+                           QStringLiteral(".local/state"));
 }
 
 QString cacheHome()
 {
-    return fromEnvironment("XDG_CACHE_HOME", QStringLiteral(".cache"));
+    return fromEnvironment("XDG_CACHE_HOME", FileSystem::userHomeFolder(),
+                           QStringLiteral(".cache"));
 }
 
 QString programFolderKey(const QString &programFolder)

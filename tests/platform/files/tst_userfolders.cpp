@@ -23,13 +23,14 @@ void TestUserFolders::folders_data()
 {
     QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QByteArray>("value"); // "-" leaves the variable unset
-    QTest::addColumn<QString>("expected"); // ~ is the home the user database names
+    // ~ is the home the user database names, $ the one HOME names
+    QTest::addColumn<QString>("expected");
 
     const struct
     {
         const char *variable;
         QString belowHome;
-    } kinds[] = {{"XDG_DATA_HOME", u"~/.local/share"_s},
+    } kinds[] = {{"XDG_DATA_HOME", u"$/.local/share"_s},
                  {"XDG_STATE_HOME", u"~/.local/state"_s},
                  {"XDG_CACHE_HOME", u"~/.cache"_s}};
     for (const auto &kind : kinds) {
@@ -43,8 +44,9 @@ void TestUserFolders::folders_data()
     }
 }
 
-// Each folder from its own variable alone, and never from HOME, which su may leave pointing at
-// another user's home.
+// Each folder from its own variable alone. The program's own folders never from HOME, which su
+// may leave pointing at another user's home; the memos' data folder from HOME, where ./run
+// installs.
 void TestUserFolders::folders()
 {
     QFETCH(QByteArray, variable);
@@ -52,7 +54,7 @@ void TestUserFolders::folders()
     QFETCH(QString, expected);
     const QString home = FileSystem::userHomeFolder();
     QVERIFY(!home.isEmpty());
-    expected.replace(u'~', home);
+    expected.replace(u'~', home).replace(u'$', u"/home/someone-else"_s);
 
     const QList<QByteArray> names {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"};
     QList<std::optional<QByteArray>> saved;
