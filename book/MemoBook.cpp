@@ -130,6 +130,11 @@ MemoBook::TakenIn MemoBook::takeInFolder()
 {
     const FolderHandle memoFolder = openMemoFolder();
     MemoFolderScan scan(memoFolder);
+    return takeInFolder(memoFolder, scan);
+}
+
+MemoBook::TakenIn MemoBook::takeInFolder(const FolderHandle &memoFolder, MemoFolderScan &scan)
+{
     QStringList listCopies;
     const TakenIn takenIn = takeIn(memoFolder, scan, listCopies);
     if (!takenIn.adopted.isEmpty() || !takenIn.copies.isEmpty() || takenIn.listMerged)
@@ -266,6 +271,12 @@ MemoBook::Refreshed MemoBook::refresh()
     Refreshed refreshed;
     const QStringList before = m_titles;
     const FolderHandle memoFolder = openMemoFolder();
+    // The folder listed once for every title asked about below and for the take-in: a title
+    // whose file isn't there would have the folder listed for each look.
+    MemoFolderScan scan(memoFolder);
+    const auto hasFile = [&](const QString &title) {
+        return memoFolder.isOpen() && canNameFile(title) && scan.anythingAt(title);
+    };
     // The list file another program wrote: merged in as the next write would, then the known
     // file, so that the next write merges only what changes after. Our own writes are known.
     if (std::optional<ListFile::Content> theirs = m_listFile.readChanged()) {
@@ -274,8 +285,7 @@ MemoBook::Refreshed MemoBook::refresh()
         // other's in a synchronising service's conflict lacks the memos saved on it).
         QStringList stay = m_memosWritten;
         for (const QString &title : std::as_const(m_titles)) {
-            if (memoFolder.isOpen() && canNameFile(title)
-                && FileSystem::anythingAt(memoFolder, MemoFolder::memoName(memoFolder, title)))
+            if (hasFile(title))
                 stay.append(title);
         }
         m_titles = ListMerge::merge(m_listFile.entries(), theirs->entries, m_titles, stay);
@@ -293,7 +303,7 @@ MemoBook::Refreshed MemoBook::refresh()
             if (!canNameFile(title))
                 continue;
             const QString key = title.toCaseFolded();
-            if (FileSystem::anythingAt(memoFolder, MemoFolder::memoName(memoFolder, title))) {
+            if (hasFile(title)) {
                 m_awaitingFile.remove(key);
                 continue;
             }
@@ -309,18 +319,17 @@ MemoBook::Refreshed MemoBook::refresh()
         // A title their list dropped whose file stays (an export taken out of the list there)
         // just leaves.
         for (const QString &title : before) {
-            if (canNameFile(title) && MemoTitle::indexOf(m_titles, title) < 0
-                && !FileSystem::anythingAt(memoFolder, MemoFolder::memoName(memoFolder, title)))
+            if (canNameFile(title) && MemoTitle::indexOf(m_titles, title) < 0 && !hasFile(title))
                 refreshed.removed.append(title);
         }
         if (!m_open.isNew && canNameFile(m_open.title)) {
-            const QString name = MemoFolder::memoName(memoFolder, m_open.title);
-            if (!FileSystem::anythingAt(memoFolder, name)) {
+            if (!hasFile(m_open.title)) {
                 refreshed.openMemoGone = m_reported != FileStamp();
                 m_reported = FileStamp();
             } else {
                 try {
-                    const FileStamp now = FileStamp::ofFile(memoFolder, name);
+                    const FileStamp now
+                        = FileStamp::ofFile(memoFolder, scan.memoName(m_open.title));
                     if (now != m_open.stamp && now != m_reported) {
                         refreshed.openMemoChanged = true;
                         m_reported = now;
@@ -336,7 +345,7 @@ MemoBook::Refreshed MemoBook::refresh()
     // at the next list write.
     if (memoFolder.isOpen()) {
         try {
-            m_unreported.add(takeInFolder());
+            m_unreported.add(takeInFolder(memoFolder, scan));
         } catch (const PlatformError &) {
         }
     }

@@ -242,6 +242,8 @@ private:
                    Outcome &outcome);
     // The memo folder, opened for one operation (StorageLocations::openMemoFolder).
     FolderHandle openMemoFolder() const;
+    // takeInFolder() on the memo folder as opened and listed.
+    TakenIn takeInFolder(const FolderHandle &memoFolder, MemoFolderScan &scan);
     // takeInFolder's changes to the memo list, without the list write; the names of the list
     // file's copies merged in go to listCopies, to be removed once the list is written.
     TakenIn takeIn(const FolderHandle &memoFolder, MemoFolderScan &scan, QStringList &listCopies);

@@ -86,6 +86,11 @@ bool MemoFolderScan::memoFileExists(const QString &title) const
     return entry != m_names.constEnd() && entry->kind != Kind::Folder;
 }
 
+bool MemoFolderScan::anythingAt(const QString &title) const
+{
+    return m_names.contains(memoName(title));
+}
+
 QList<MemoFolderScan::Unlisted> MemoFolderScan::unlisted(const FolderHandle &memoFolder,
                                                          const QStringList &titles)
 {

@@ -29,6 +29,8 @@ public:
     QString memoName(const QString &title) const;
     // As MemoFolder::memoFileExists, from the listing.
     bool memoFileExists(const QString &title) const;
+    // True when anything stands at the title's memo name, a link or a folder included.
+    bool anythingAt(const QString &title) const;
 
     // The files no title opens that can be memos, oldest first (then by name): regular files
     // reached through no link, no larger than MemoFolder::memoFileSizeLimit, whose names are
