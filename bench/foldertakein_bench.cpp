@@ -124,14 +124,19 @@ int main(int argc, char **argv)
     Folder unlisted(Count, false);
     listedFolder = &listed;
     unlistedFolder = &unlisted;
+    // The files just made written out first: their write-back is no part of any run.
+    ::sync();
     benchmark::RegisterBenchmark("readListedTitles", readListedTitles)
         ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
         ->UseRealTime();
     benchmark::RegisterBenchmark("startUpAllListed", startUpAllListed)
         ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
         ->UseRealTime();
     benchmark::RegisterBenchmark("startUpNoneListed", startUpNoneListed)
         ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
         ->UseRealTime();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -5,6 +5,8 @@
 #include "store/MemoFolder.h"
 #include "store/MemoTitle.h"
 
+#include <QtConcurrentMap>
+
 #include <algorithm>
 #include <utility>
 
@@ -102,17 +104,44 @@ QList<MemoFolderScan::Unlisted> MemoFolderScan::unlisted(const FolderHandle &mem
         if (const auto entry = m_names.find(memoName(title)); entry != m_names.end())
             entry->opened = true;
     }
-    QList<Unlisted> files;
+    // The names that may be memos, in batches whose files are asked after on every core: one
+    // status per file is most of what a flood of many thousand unlisted files costs.
+    struct Batch
+    {
+        QList<const QString *> names;
+        QList<Unlisted> files;
+    };
+    constexpr qsizetype batchSize = 2048;
+    QList<Batch> batches;
     for (auto entry = m_names.constBegin(); entry != m_names.constEnd(); ++entry) {
-        const QString &name = entry.key();
-        if (entry->kind != Kind::File || entry->opened || !MemoTitle::canNameFile(name)
-            || ConflictCopyName::isTemporary(name))
+        if (entry->kind != Kind::File || entry->opened)
             continue;
-        const std::optional<FileSystem::FileStatus> status = FileSystem::statusOf(memoFolder, name);
-        if (!status || !status->isRegular || status->size > MemoFolder::memoFileSizeLimit)
-            continue;
-        files.append({name, status->modifiedMs});
+        if (batches.isEmpty() || batches.last().names.size() == batchSize) {
+            batches.emplaceBack();
+            batches.last().names.reserve(batchSize);
+        }
+        batches.last().names.append(&entry.key());
     }
+    const auto check = [&memoFolder](Batch &batch) {
+        batch.files.reserve(batch.names.size());
+        for (const QString *name : std::as_const(batch.names)) {
+            if (!MemoTitle::canNameFile(*name) || ConflictCopyName::isTemporary(*name))
+                continue;
+            const std::optional<FileSystem::FileStatus> status
+                = FileSystem::statusOf(memoFolder, *name);
+            if (!status || !status->isRegular || status->size > MemoFolder::memoFileSizeLimit)
+                continue;
+            batch.files.append({*name, status->modifiedMs});
+        }
+    };
+    if (batches.size() > 1)
+        QtConcurrent::blockingMap(batches, check);
+    else if (!batches.isEmpty())
+        check(batches.first());
+
+    QList<Unlisted> files;
+    for (const Batch &batch : std::as_const(batches))
+        files.append(batch.files);
     std::sort(files.begin(), files.end(), [](const Unlisted &a, const Unlisted &b) {
         return a.modifiedMs != b.modifiedMs ? a.modifiedMs < b.modifiedMs : a.name < b.name;
     });

@@ -22,6 +22,7 @@ class TestMemoFolderScan : public QObject
 private slots:
     void memoNameAsTheLookup_data();
     void memoNameAsTheLookup();
+    void unlistedFiles_data();
     void unlistedFiles();
 };
 
@@ -92,8 +93,19 @@ void TestMemoFolderScan::memoNameAsTheLookup()
     QCOMPARE(scan.memoFileExists(title), MemoFolder::memoFileExists(folder, title));
 }
 
+void TestMemoFolderScan::unlistedFiles_data()
+{
+    QTest::addColumn<int>("others");
+
+    QTest::newRow("a few files") << 0;
+    // Unlisted memos written last, as many temporaries beside them: the files are asked after
+    // in several batches at once.
+    QTest::newRow("thousands of files") << 3000;
+}
+
 void TestMemoFolderScan::unlistedFiles()
 {
+    QFETCH(int, others);
     QTemporaryDir dir;
     const QString memoFolder = dir.filePath(u"memo"_s);
     // Listed: a, and b through its file's other letter case. The rest no title opens.
@@ -110,6 +122,13 @@ void TestMemoFolderScan::unlistedFiles()
     setWritten(memoFolder + u"/older"_s, 100);
     setWritten(memoFolder + u"/same time 2"_s, 200);
     setWritten(memoFolder + u"/same time 1"_s, 200);
+    QStringList expected {u"older"_s, u"same time 1"_s, u"same time 2"_s, u"new"_s};
+    for (int i = 0; i < others; ++i) {
+        const QString memo = u"other %1"_s.arg(i, 4, 10, QChar(u'0'));
+        make(memoFolder, {memo, memo + u".Ab3xQ9"_s});
+        setWritten(memoFolder + u'/' + memo, 400);
+        expected.append(memo);
+    }
     const FolderHandle folder = StorageLocations::openMemoFolder(dir.path());
 
     const QList<MemoFolderScan::Unlisted> unlisted
@@ -118,7 +137,7 @@ void TestMemoFolderScan::unlistedFiles()
     QStringList names;
     for (const MemoFolderScan::Unlisted &file : unlisted)
         names.append(file.name);
-    QCOMPARE(names, (QStringList {u"older"_s, u"same time 1"_s, u"same time 2"_s, u"new"_s}));
+    QCOMPARE(names, expected);
     QCOMPARE(unlisted.constFirst().modifiedMs, (1'766'000'000LL + 100) * 1000);
 }
 
