@@ -41,11 +41,11 @@ const QRegularExpression &dayWithOwner()
 
 const QRegularExpression &temporary()
 {
-    // A service's files on their way, and this program's pending files: the target's name
-    // and six letters or digits, or ".pennroy." and six when the name was too long.
+    // A service's files on their way, and this program's pending files: the target's name,
+    // ".pennroy-" and six letters or digits, or ".pennroy." and six when the name was too long.
     static const QRegularExpression pattern(
         QStringLiteral(R"(^(?:\.syncthing\..*\.tmp|~syncthing~.*\.tmp|\.unison\..*)"
-                       R"(|.+\.[A-Za-z0-9]{6})$)"));
+                       R"(|.+\.pennroy-[A-Za-z0-9]{6}|\.pennroy\.[A-Za-z0-9]{6})$)"));
     return pattern;
 }
 
@@ -99,7 +99,7 @@ std::optional<Parsed> parse(const QString &name)
 bool isTemporary(const QString &name)
 {
     const bool mayBe = name.startsWith(u'.') || name.startsWith(u'~')
-        || (name.size() > 7 && name.at(name.size() - 7) == u'.');
+        || (name.size() > 15 && name.at(name.size() - 7) == u'-');
     if (!mayBe)
         return false;
     return temporary().match(name).hasMatch();

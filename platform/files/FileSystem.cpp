@@ -118,10 +118,12 @@ bool writeAll(int fd, QByteArrayView bytes)
     return true;
 }
 
+} // namespace
+
 // A name in the target's folder that nothing has, for a file on its way to the target's name:
-// the target's own name and six random letters or digits, as other programs name theirs, so a
-// file left by a kill at the wrong moment shows what it was for; a name too long for that gets
-// a short one.
+// the target's own name, ".pennroy-" and six random letters or digits, so a file left by a kill
+// at the wrong moment shows what it was for, and is told from a memo whose title merely ends
+// in a dot and six letters; a name too long for that gets a short one.
 QByteArray pendingName(const QByteArray &name)
 {
     static constexpr char letters[]
@@ -129,10 +131,12 @@ QByteArray pendingName(const QByteArray &name)
     QByteArray suffix(6, Qt::Uninitialized);
     for (char &letter : suffix)
         letter = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
-    if (name.size() + 1 + suffix.size() <= NAME_MAX)
-        return name + '.' + suffix;
+    if (name.size() + 9 + suffix.size() <= NAME_MAX)
+        return name + ".pennroy-" + suffix;
     return ".pennroy." + suffix;
 }
+
+namespace {
 
 // A new file's bytes before they get the file's name: an unnamed file in the folder where
 // the file system offers one, else a file of a fresh name. Either is created with the

@@ -118,6 +118,8 @@ bool renameNew(const FolderHandle &folder, const QString &from, const QString &t
 // The same from one folder into another on the same file system.
 bool renameNew(const FolderHandle &fromFolder, const QString &from, const FolderHandle &toFolder,
                const QString &to);
+// A fresh name for a file on its way to the name `name` in the same folder.
+QByteArray pendingName(const QByteArray &name);
 // The folder's own entries made durable, so that a rename into or out of it survives a crash;
 // a failure changes nothing, as the system may still write them later.
 void syncFolder(const FolderHandle &folder);

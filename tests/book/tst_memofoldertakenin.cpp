@@ -97,7 +97,7 @@ void TestMemoFolderTakenIn::unlistedFilesAdoptedOldestFirst()
     QVERIFY(::truncate(QFile::encodeName(s.folder.memoFile(u"big"_s)).constData(),
                        MemoFolder::memoFileSizeLimit + 1)
             == 0);
-    s.folder.write(u"memo/newer.Xy12Z9"_s, "half of n");
+    s.folder.write(u"memo/newer.pennroy-Xy12Z9"_s, "half of n");
     s.folder.write(u"memo/.syncthing.newer.tmp"_s, "t");
     s.folder.write(u"memo/.unison.newer.tmp"_s, "t");
 

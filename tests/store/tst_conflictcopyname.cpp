@@ -1,5 +1,7 @@
+#include "platform/files/FileSystem.h"
 #include "store/ConflictCopyName.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +17,7 @@ private slots:
     void parse();
     void temporary_data();
     void temporary();
+    void writersPendingFilesAreTemporary();
 };
 
 void TestConflictCopyName::parse_data()
@@ -105,15 +108,18 @@ void TestConflictCopyName::temporary_data()
     QTest::newRow("one service's file on its way") << u".syncthing.買い物.tmp"_s << true;
     QTest::newRow("its other form") << u"~syncthing~a.b.tmp"_s << true;
     QTest::newRow("another service's") << u".unison.a.0123456789abcdef.unison.tmp"_s << true;
-    QTest::newRow("this program's pending file") << u"買い物.Ab3xQ9"_s << true;
-    QTest::newRow("this program's, for a dotted title") << u"a.b.zzzzzz"_s << true;
+    QTest::newRow("this program's pending file") << u"買い物.pennroy-Ab3xQ9"_s << true;
+    QTest::newRow("this program's, for a dotted title") << u"a.b.pennroy-zzzzzz"_s << true;
     QTest::newRow("this program's, for a long name") << u".pennroy.Q1w2E3"_s << true;
 
     QTest::newRow("plain title") << u"買い物"_s << false;
     QTest::newRow("five after the dot") << u"memo.abcde"_s << false;
     QTest::newRow("seven after the dot") << u"memo.abcdefg"_s << false;
     QTest::newRow("a mark in the six") << u"memo.ab-def"_s << false;
-    QTest::newRow("nothing before the dot") << u".Ab3xQ9"_s << false;
+    QTest::newRow("nothing before the mark") << u".pennroy-Ab3xQ9"_s << false;
+    // Titles that merely end in a dot and six letters or digits are memos.
+    QTest::newRow("a title ending in a month") << u"日報.202612"_s << false;
+    QTest::newRow("a title ending in a word") << u"notes.backup"_s << false;
     QTest::newRow("tmp of no service") << u"syncthing.tmp"_s << false;
     QTest::newRow("a conflict copy is no temporary")
         << u"a.sync-conflict-20261218-020119-ABCDEF1"_s << false;
@@ -124,6 +130,18 @@ void TestConflictCopyName::temporary()
     QFETCH(QString, name);
     QFETCH(bool, isTemporary);
     QCOMPARE(ConflictCopyName::isTemporary(name), isTemporary);
+}
+
+// A file a kill leaves on its way to a memo's name is never taken for a memo, a long name's
+// included.
+void TestConflictCopyName::writersPendingFilesAreTemporary()
+{
+    for (const QString &title : {u"買い物"_s, u"a.b"_s, u"日報.202612"_s, QString(82, u'長')}) {
+        const QString pending
+            = QFile::decodeName(FileSystem::pendingName(QFile::encodeName(title)));
+        QVERIFY2(ConflictCopyName::isTemporary(pending), qPrintable(pending));
+        QVERIFY(!ConflictCopyName::isTemporary(title));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConflictCopyName)

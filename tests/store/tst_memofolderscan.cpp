@@ -111,7 +111,7 @@ void TestMemoFolderScan::unlistedFiles()
     // Listed: a, and b through its file's other letter case. The rest no title opens.
     make(memoFolder,
          {u"a"_s, u"B"_s, u"new"_s, u"older"_s, u"same time 2"_s, u"same time 1"_s, u"link>a"_s,
-          u"dangling>nowhere"_s, u"folder/"_s, u"new.Ab3xQ9"_s, u".syncthing.new.tmp"_s,
+          u"dangling>nowhere"_s, u"folder/"_s, u"new.pennroy-Ab3xQ9"_s, u".syncthing.new.tmp"_s,
           u"~syncthing~new.tmp"_s, u".unison.new.tmp"_s, u"a?b"_s, u"big"_s});
     QVERIFY(::mkfifo(QFile::encodeName(memoFolder + u"/fifo"_s).constData(), 0600) == 0);
     // Larger than a memo may be: a sparse file costs no disk.
@@ -125,7 +125,7 @@ void TestMemoFolderScan::unlistedFiles()
     QStringList expected {u"older"_s, u"same time 1"_s, u"same time 2"_s, u"new"_s};
     for (int i = 0; i < others; ++i) {
         const QString memo = u"other %1"_s.arg(i, 4, 10, QChar(u'0'));
-        make(memoFolder, {memo, memo + u".Ab3xQ9"_s});
+        make(memoFolder, {memo, memo + u".pennroy-Ab3xQ9"_s});
         setWritten(memoFolder + u'/' + memo, 400);
         expected.append(memo);
     }

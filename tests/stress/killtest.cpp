@@ -48,11 +48,11 @@ void say(const QString &line)
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
 }
 
-// The atomic replace's own file, named after its target plus a dot and six characters,
+// The atomic replace's own file, named after its target plus ".pennroy-" and six characters,
 // left when a kill lands between writing it and renaming it over the target.
 bool isReplaceLeftover(const QString &file, const QMap<QString, QSet<QByteArray>> &inFlight)
 {
-    static const QRegularExpression leftover(u"^(.+)\\.[A-Za-z0-9]{6}$"_s);
+    static const QRegularExpression leftover(u"^(.+)\\.pennroy-[A-Za-z0-9]{6}$"_s);
     const QRegularExpressionMatch match = leftover.match(file);
     return match.hasMatch() && inFlight.contains(match.captured(1));
 }
