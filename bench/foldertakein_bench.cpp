@@ -16,10 +16,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -115,6 +121,34 @@ void startUpNoneListed(benchmark::State &state)
     }
 }
 
+// What no take-in can undercut on this machine: the memo folder listed and each file's status
+// asked once, split over every core, with no title, lookup or list made.
+void listAndStatusOfEach(benchmark::State &state)
+{
+    const QByteArray memoFolder = QFile::encodeName(unlistedFolder->path() + u"/memo"_s);
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    for (auto _ : state) {
+        const int folder = ::open(memoFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR *const stream = ::fdopendir(::dup(folder));
+        std::vector<std::string> names;
+        while (const dirent *entry = ::readdir(stream))
+            names.emplace_back(entry->d_name);
+        ::closedir(stream);
+        std::vector<std::thread> threads;
+        for (unsigned core = 0; core < cores; ++core) {
+            threads.emplace_back([&names, folder, core, cores] {
+                struct stat status;
+                for (size_t i = core; i < names.size(); i += cores)
+                    benchmark::DoNotOptimize(
+                        ::fstatat(folder, names[i].c_str(), &status, AT_SYMLINK_NOFOLLOW));
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        ::close(folder);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -138,6 +172,10 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("listAndStatusOfEach", listAndStatusOfEach)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
+        ->UseRealTime();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double baseline = reporter.time("readListedTitles");
@@ -154,6 +192,8 @@ int main(int argc, char **argv)
         std::printf("\n%d memo files, against the start-up whose list names them all\n", Count);
         std::printf("%-18s %6.2fx (<= 2)\n", "none listed",
                     reporter.time("startUpNoneListed") / allListed);
+        std::printf("%-18s %6.2fx (one status per file, every core, nothing else)\n", "floor",
+                    reporter.time("listAndStatusOfEach") / allListed);
     }
     benchmark::Shutdown();
     return 0;

@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -255,6 +256,79 @@ void programStartUp(benchmark::State &state)
     state.counters["more_MB"] = (filledPeak - emptyPeak) / 1024.0;
 }
 
+// A memo folder of 100,000 small memos (or PENNROY_BENCH_FLOOD), its list naming all of them or
+// none: the flood a synchronising service may bring with another machine's list.
+class FloodFolder
+{
+public:
+    explicit FloodFolder(bool listed)
+    {
+        const int count = qEnvironmentVariableIntValue("PENNROY_BENCH_FLOOD") > 0
+            ? qEnvironmentVariableIntValue("PENNROY_BENCH_FLOOD")
+            : 100'000;
+        QStringList titles;
+        titles.reserve(count);
+        for (int k = 0; k < count; ++k)
+            titles.append(u"メモ %1"_s.arg(k));
+        for (const QString &title : std::as_const(titles))
+            m_folder.write(u"memo/"_s + title, "{\\rtf1 x}"_ba);
+        m_list = ListFile::serialize(listed ? titles : QStringList(), std::nullopt).bytes;
+        resetList();
+    }
+
+    const ProgramFolder &folder() const { return m_folder; }
+    // The list file as made: a start that took the memos in listed them.
+    void resetList() const { m_folder.write(u"list"_s, m_list); }
+
+private:
+    ProgramFolder m_folder;
+    QByteArray m_list;
+};
+
+// From the main window's creation to its first paint, which shows the memo list.
+std::optional<double> startSeconds(const ProgramFolder &folder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<ProgramWindows> windows(std::in_place, folder);
+    refuseBoxes(*windows);
+    windows->start(false);
+    PaintCounter painted(windows->main());
+    windows->main()->show();
+    if (!painted.waitBeyond(0))
+        return std::nullopt;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    windows.reset();
+    settle();
+    return seconds;
+}
+
+// The start on a memo folder whose 100,000 memos no list names, every one taken in, against
+// the start on the same number of memos the list names, in turn as in programStartUp.
+void floodStartUp(benchmark::State &state)
+{
+    const FloodFolder listed(true);
+    const FloodFolder unlisted(false);
+    ::sync(); // the files just made written out before anything is timed
+    double listedTotal = 0;
+    double unlistedTotal = 0;
+    for (auto _ : state) {
+        const std::optional<double> listedStart = startSeconds(listed.folder());
+        const std::optional<double> unlistedStart = startSeconds(unlisted.folder());
+        unlisted.resetList();
+        if (!listedStart || !unlistedStart) {
+            state.SkipWithError("the main window was never painted");
+            break;
+        }
+        state.SetIterationTime(*unlistedStart);
+        listedTotal += *listedStart;
+        unlistedTotal += *unlistedStart;
+    }
+    state.counters["listed_ms"]
+        = benchmark::Counter(listedTotal * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = listedTotal > 0 ? unlistedTotal / listedTotal : 0;
+}
+
 // The user picks the other of two 1 MB memos; timed until the editor shows it.
 void switchMemo(benchmark::State &state)
 {
@@ -304,6 +378,7 @@ void plainTextBaseline(benchmark::State &state)
 BENCHMARK(programStartUp)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(startUpEmptyFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(startUpLargeList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(floodStartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(switchMemo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(plainTextBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
