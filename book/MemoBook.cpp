@@ -397,16 +397,16 @@ void MemoBook::opened(const QString &title, const FileStamp &stamp, const QByteA
 {
     m_open = {title, stamp, false};
     m_reported.reset();
-    if (m_observer)
-        m_observer->openedSaved(m_open, bytes);
+    for (OpenMemoObserver *observer : std::as_const(m_observers))
+        observer->openedSaved(m_open, bytes);
 }
 
 void MemoBook::openedNew()
 {
     m_open = {};
     m_reported.reset();
-    if (m_observer)
-        m_observer->openedSaved(m_open, {});
+    for (OpenMemoObserver *observer : std::as_const(m_observers))
+        observer->openedSaved(m_open, {});
 }
 
 void MemoBook::openedDraftOf(const QString &title, const FileStamp &stamp, const QString &droppedId)
@@ -414,8 +414,8 @@ void MemoBook::openedDraftOf(const QString &title, const FileStamp &stamp, const
     // A draft of a new memo keeps whatever stamp it came with: it is asked of no file.
     m_open = {title.isEmpty() ? QString() : title, stamp, title.isEmpty()};
     m_reported.reset();
-    if (m_observer)
-        m_observer->openedUnsaved(m_open, droppedId);
+    for (OpenMemoObserver *observer : std::as_const(m_observers))
+        observer->openedUnsaved(m_open, droppedId);
 }
 
 // ---- Saving --------------------------------------------------------------------------------
@@ -485,8 +485,8 @@ void MemoBook::writeMemo(const QString &title, const QByteArray &bytes)
     m_open = {title, FileStamp::of(bytes), false};
     m_reported.reset();
     m_memosWritten.append(title);
-    if (m_observer)
-        m_observer->saved(m_open);
+    for (OpenMemoObserver *observer : std::as_const(m_observers))
+        observer->saved(m_open);
 }
 
 MemoBook::Outcome MemoBook::deleteMemo(int index)

@@ -174,8 +174,9 @@ public:
 
     // ---- The open memo
     const OpenMemo &openMemo() const { return m_open; }
-    // Who is told what the editor holds and when it is saved; none by default. Not owned.
-    void setObserver(OpenMemoObserver *observer) { m_observer = observer; }
+    // One more who is told what the editor holds and when it is saved; none by default. Not
+    // owned.
+    void addObserver(OpenMemoObserver *observer) { m_observers.append(observer); }
     // The bytes of the title's memo file. A title that holds a path, a link, a fifo or a device
     // there, a file larger than the editor can show: the open or read error. Throws.
     QByteArray readMemo(const QString &title) const;
@@ -263,7 +264,7 @@ private:
     ListFileWriter m_listFile;
     QStringList m_titles;
     OpenMemo m_open;
-    OpenMemoObserver *m_observer = nullptr;
+    QList<OpenMemoObserver *> m_observers;
     // Titles whose memo files were written since the last list write.
     QStringList m_memosWritten;
     TakenIn m_unreported;

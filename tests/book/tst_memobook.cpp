@@ -224,7 +224,7 @@ QString perform(const QString &root, Command command, const QString &argument, c
     else if (fault == u"a folder at c"_s)
         QDir(root).mkpath(u"memo/c/in it"_s);
     RecordingObserver observer;
-    book.setObserver(&observer);
+    book.addObserver(&observer);
 
     MemoBook::MemoSource memo;
     memo.bytes = [&] {
@@ -1074,7 +1074,7 @@ void TestMemoBook::observerHearsWhatIsOpen()
 {
     Started s;
     RecordingObserver observer;
-    s.book.setObserver(&observer);
+    s.book.addObserver(&observer);
 
     s.book.opened(u"a"_s, FileStamp::of("body of a"), "body of a");
     s.book.openedNew();

@@ -23,7 +23,8 @@ private slots:
     void toldOnce();
     void burstToldOnce();
     void memoFolderMadeAgain();
-    void listReplacedThenWrittenInPlace();
+    void replacedThenWrittenInPlace_data();
+    void replacedThenWrittenInPlace();
 };
 
 namespace {
@@ -31,16 +32,6 @@ namespace {
 constexpr auto quiet = 100ms;
 
 using Change = std::function<void(const ProgramFolder &)>;
-
-// A new file renamed over the name, as a synchronising service writes.
-void replace(const ProgramFolder &folder, const QString &relative, const QByteArray &bytes)
-{
-    folder.write(relative + u".syncing"_s, bytes);
-    const QByteArray from = QFile::encodeName(folder.path() + u'/' + relative + u".syncing"_s);
-    const QByteArray to = QFile::encodeName(folder.path() + u'/' + relative);
-    if (std::rename(from.constData(), to.constData()) != 0)
-        qFatal("cannot rename over %s", to.constData());
-}
 
 // The file's bytes rewritten where it stands, as an editor may save.
 void rewriteInPlace(const ProgramFolder &folder, const QString &relative, const QByteArray &bytes)
@@ -77,15 +68,17 @@ void TestMemoFolderWatcher::toldOnce_data()
     QTest::addColumn<Change>("change");
 
     QTest::newRow("memo replaced")
-        << Change([](const ProgramFolder &folder) { replace(folder, u"memo/a"_s, "their a"); });
+        << Change([](const ProgramFolder &folder) { folder.replace(u"memo/a"_s, "their a"); });
     QTest::newRow("memo added") << Change(
-        [](const ProgramFolder &folder) { replace(folder, u"memo/c"_s, "their c"); });
+        [](const ProgramFolder &folder) { folder.replace(u"memo/c"_s, "their c"); });
     QTest::newRow("memo deleted") << Change(
         [](const ProgramFolder &folder) { QFile::remove(folder.memoFile(u"b"_s)); });
     QTest::newRow("list replaced")
-        << Change([](const ProgramFolder &folder) { replace(folder, u"list"_s, "b\r\na\r\n"); });
+        << Change([](const ProgramFolder &folder) { folder.replace(u"list"_s, "b\r\na\r\n"); });
     QTest::newRow("list rewritten in place") << Change(
         [](const ProgramFolder &folder) { rewriteInPlace(folder, u"list"_s, "b\r\na\r\n"); });
+    QTest::newRow("open memo rewritten in place") << Change(
+        [](const ProgramFolder &folder) { rewriteInPlace(folder, u"memo/a"_s, "their a"); });
 }
 
 void TestMemoFolderWatcher::toldOnce()
@@ -96,6 +89,7 @@ void TestMemoFolderWatcher::toldOnce()
     fill(folder);
     MemoFolderWatcher watcher(folder.path());
     watcher.setQuietPeriod(quiet);
+    watcher.openedSaved({u"a"_s, FileStamp::of("body of a"), false}, "body of a");
     QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
 
     change(folder);
@@ -116,7 +110,7 @@ void TestMemoFolderWatcher::burstToldOnce()
     QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
 
     for (int n = 0; n < 8; ++n) {
-        replace(folder, u"memo/m"_s + QString::number(n), "their memo");
+        folder.replace(u"memo/m"_s + QString::number(n), "their memo");
         QTest::qWait(int(burstQuiet.count() / 8));
     }
     QCOMPARE(spy.size(), 0);
@@ -140,24 +134,36 @@ void TestMemoFolderWatcher::memoFolderMadeAgain()
     QVERIFY(QDir().mkdir(folder.memoFolder()));
     QVERIFY(toldExactly(spy, 2));
 
-    replace(folder, u"memo/a"_s, "their a");
+    folder.replace(u"memo/a"_s, "their a");
     QVERIFY(toldExactly(spy, 3));
 }
 
-void TestMemoFolderWatcher::listReplacedThenWrittenInPlace()
+void TestMemoFolderWatcher::replacedThenWrittenInPlace_data()
 {
-    // A list file replaced by a rename is a new file: a writer that then rewrites it in place,
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("list") << u"list"_s;
+    QTest::newRow("open memo") << u"memo/b"_s;
+}
+
+void TestMemoFolderWatcher::replacedThenWrittenInPlace()
+{
+    // A file replaced by a rename is a new file: a writer that then rewrites it in place,
     // which changes no folder, is still told.
+    QFETCH(QString, file);
     ProgramFolder folder;
     QVERIFY(folder.isValid());
     fill(folder);
     MemoFolderWatcher watcher(folder.path());
     watcher.setQuietPeriod(quiet);
+    // Another memo opened first: the watch follows the editor.
+    watcher.openedSaved({u"a"_s, FileStamp::of("body of a"), false}, "body of a");
+    watcher.openedSaved({u"b"_s, FileStamp::of("body of b"), false}, "body of b");
     QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
 
-    replace(folder, u"list"_s, "b\r\na\r\n");
+    folder.replace(file, "b\r\na\r\n");
     QVERIFY(toldExactly(spy, 1));
-    rewriteInPlace(folder, u"list"_s, "a\r\nb\r\n");
+    rewriteInPlace(folder, file, "a\r\nb\r\n");
     QVERIFY(toldExactly(spy, 2));
 }
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 ProgramFolder::ProgramFolder() = default;
 
 QString ProgramFolder::memoFile(const QString &title) const
@@ -18,6 +20,17 @@ void ProgramFolder::write(const QString &relative, const QByteArray &bytes) cons
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         qFatal("cannot write the test file %s", qPrintable(file));
+}
+
+void ProgramFolder::replace(const QString &relative, const QByteArray &bytes) const
+{
+    const QString pending = relative + QStringLiteral(".syncing");
+    write(pending, bytes);
+    // At once, as QFile::rename never replaces a file.
+    if (std::rename(QFile::encodeName(m_dir.filePath(pending)).constData(),
+                    QFile::encodeName(m_dir.filePath(relative)).constData())
+        != 0)
+        qFatal("cannot rename over %s", qPrintable(relative));
 }
 
 QByteArray ProgramFolder::read(const QString &relative) const

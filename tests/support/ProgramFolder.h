@@ -19,8 +19,11 @@ public:
     QString memoFolder() const { return m_dir.filePath(QStringLiteral("memo")); }
     QString memoFile(const QString &title) const;
 
-    // Writes a file below the folder (parents created); relative paths like "memo/a".
+    // Writes a file below the folder (parents created); relative paths like "memo/a". A file
+    // that stands there is rewritten in place.
     void write(const QString &relative, const QByteArray &bytes) const;
+    // Writes a new file and renames it over the name, as a synchronising service writes.
+    void replace(const QString &relative, const QByteArray &bytes) const;
     QByteArray read(const QString &relative) const;
     bool exists(const QString &relative) const;
     // The names in the memo folder, sorted.

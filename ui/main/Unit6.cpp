@@ -774,6 +774,8 @@ void TForm6::startFolderWatch()
     connect(m_folderChangeWaits, &QTimer::timeout, this, guarded(&TForm6::folderChanged));
     m_folderWatcher = new MemoFolderWatcher(listdir, this);
     connect(m_folderWatcher, &MemoFolderWatcher::changed, this, guarded(&TForm6::folderChanged));
+    // It watches the open memo's file too, for a writer that rewrites it in place.
+    m_book.addObserver(m_folderWatcher);
 }
 
 void TForm6::folderChanged()
@@ -860,7 +862,7 @@ void TForm6::startDrafts()
     m_drafts->start();
     m_draftsOfOpenMemo
         = std::make_unique<DraftsOfOpenMemo>(*m_drafts, [this] { return RichEdit1->document(); });
-    m_book.setObserver(m_draftsOfOpenMemo.get());
+    m_book.addObserver(m_draftsOfOpenMemo.get());
     // The empty editor the window starts with, followed as a new memo.
     m_book.openedNew();
 }

@@ -16,16 +16,6 @@ using namespace CommandFixture;
 
 namespace {
 
-// A new file renamed over the name, as a synchronising service writes.
-void replace(const ProgramFolder &folder, const QString &relative, const QByteArray &bytes)
-{
-    folder.write(relative + u".syncing"_s, bytes);
-    const QByteArray from = QFile::encodeName(folder.path() + u'/' + relative + u".syncing"_s);
-    const QByteArray to = QFile::encodeName(folder.path() + u'/' + relative);
-    if (std::rename(from.constData(), to.constData()) != 0)
-        qFatal("cannot rename over %s", to.constData());
-}
-
 QString deleted(const QString &title)
 {
     return u"「"_s + title + u"」は他の場所で削除されたため、一覧から外しました。"_s;
@@ -112,8 +102,8 @@ void TestFolderWatch::otherProgram_data()
     const QStringList bc {u"b"_s, u"c"_s};
     const QStringList ac {u"a"_s, u"c"_s};
     QTest::newRow("d added and listed") << false << Change([](const ProgramFolder &folder) {
-        replace(folder, u"memo/d"_s, "body of d");
-        replace(folder, u"list"_s, "a\r\nb\r\nc\r\nd\r\n");
+        folder.replace(u"memo/d"_s, "body of d");
+        folder.replace(u"list"_s, "a\r\nb\r\nc\r\nd\r\n");
     }) << WindowState {{u"a"_s, u"b"_s, u"c"_s, u"d"_s}, 0, u"a"_s, bodyA, false, false}
                                         << QString();
     QTest::newRow("b deleted, the list not yet in step")
@@ -122,16 +112,24 @@ void TestFolderWatch::otherProgram_data()
         << WindowState {ac, 0, u"a"_s, bodyA, false, false} << deleted(u"b"_s);
     QTest::newRow("b deleted with its entry") << false << Change([](const ProgramFolder &folder) {
         QFile::remove(folder.memoFile(u"b"_s));
-        replace(folder, u"list"_s, "a\r\nc\r\n");
+        folder.replace(u"list"_s, "a\r\nc\r\n");
     }) << WindowState {ac, 0, u"a"_s, bodyA, false, false}
                                               << deleted(u"b"_s);
     QTest::newRow("open memo replaced: shown")
         << false
-        << Change([](const ProgramFolder &folder) { replace(folder, u"memo/a"_s, "their a"); })
+        << Change([](const ProgramFolder &folder) { folder.replace(u"memo/a"_s, "their a"); })
         << WindowState {abc, 0, u"a"_s, u"their a"_s, false, false} << QString();
     QTest::newRow("open memo replaced while edited: said, the edits kept")
         << true
-        << Change([](const ProgramFolder &folder) { replace(folder, u"memo/a"_s, "their a"); })
+        << Change([](const ProgramFolder &folder) { folder.replace(u"memo/a"_s, "their a"); })
+        << WindowState {abc, 0, u"a"_s, editedA, true, false} << changed(u"a"_s);
+    // Another editor saving where the file stands changes no folder.
+    QTest::newRow("open memo rewritten in place: shown")
+        << false
+        << Change([](const ProgramFolder &folder) { folder.write(u"memo/a"_s, "their a"); })
+        << WindowState {abc, 0, u"a"_s, u"their a"_s, false, false} << QString();
+    QTest::newRow("open memo rewritten in place while edited: said, the edits kept")
+        << true << Change([](const ProgramFolder &folder) { folder.write(u"memo/a"_s, "their a"); })
         << WindowState {abc, 0, u"a"_s, editedA, true, false} << changed(u"a"_s);
     QTest::newRow("open memo deleted: the editor keeps it")
         << false
@@ -174,9 +172,9 @@ void TestFolderWatch::changedWhileEditingKeptOnce()
     TForm6 *form = started.form();
     ShowCounter counter(form->FolderNotice);
 
-    replace(started.folder, u"memo/a"_s, "their a");
+    started.folder.replace(u"memo/a"_s, "their a");
     QTRY_COMPARE(noticeOf(form), changed(u"a"_s));
-    replace(started.folder, u"list"_s, started.folder.read(u"list"_s));
+    started.folder.replace(u"list"_s, started.folder.read(u"list"_s));
     QTest::qWait(settled);
     QCOMPARE(counter.shows, 1);
     QCOMPARE(form->RichEdit1->text(), editedA);
@@ -208,7 +206,7 @@ void TestFolderWatch::sameBytesThereKeepNoCopy()
     StartedOnAbc started(true);
     QVERIFY(started.folder.isValid());
     TForm6 *form = started.form();
-    replace(started.folder, u"memo/a"_s, form->RichEdit1->fileBytes());
+    started.folder.replace(u"memo/a"_s, form->RichEdit1->fileBytes());
     QTRY_COMPARE(noticeOf(form), changed(u"a"_s));
 
     expect(started.windows.dialogs, {warning(askOverwrite(), Yes), info(overwritten())});
@@ -229,8 +227,8 @@ void TestFolderWatch::waitsForTheBox()
     box.show();
     QTRY_VERIFY(QApplication::activeModalWidget() == &box);
 
-    replace(started.folder, u"memo/d"_s, "body of d");
-    replace(started.folder, u"list"_s, "a\r\nb\r\nc\r\nd\r\n");
+    started.folder.replace(u"memo/d"_s, "body of d");
+    started.folder.replace(u"list"_s, "a\r\nb\r\nc\r\nd\r\n");
     QTest::qWait(settled);
     QCOMPARE(form->ListBox1->entries(), abc);
 
