@@ -140,13 +140,24 @@ class Wayland(ProgramTest):
         time.sleep(0.05)
         xdotool("click", "1")
 
+    def system_drags(self):
+        return len(re.findall(r"-> xdg_toplevel@\d+\.(?:move|resize)\(", self.requests()))
+
     def drag(self, start, delta):
+        """Presses at start and lets go delta away. The compositor moves or resizes the window
+        only while the button is down when the program's request reaches it: a busy machine
+        may run the program late, so the rest of the way waits for the request (made at the
+        press for a border, at the first step for the title bar)."""
         x, y = start
         xdotool("mousemove", str(x), str(y))
         time.sleep(0.1)
+        asked = self.system_drags()
         xdotool("mousedown", "1")
         for step in range(1, 6):
             xdotool("mousemove", str(x + delta[0] * step // 5), str(y + delta[1] * step // 5))
+            if step == 1:
+                wait_until(lambda: self.system_drags() > asked,
+                           what="the program to ask the compositor to move or resize")
             time.sleep(0.05)
         xdotool("mouseup", "1")
 
