@@ -127,27 +127,39 @@ void refuseBoxes(ProgramWindows &windows)
         [](const QString &message) { qFatal("unexpected box: %s", qPrintable(message)); });
 }
 
-// From the main window's creation to its first paint, the way the start sequence shows it.
+// From the main window's creation to its first paint, the way the start sequence shows it
+// (the memo list shown): none when it was never painted.
+std::optional<double> startSeconds(const ProgramFolder &folder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<ProgramWindows> windows(std::in_place, folder);
+    refuseBoxes(*windows);
+    windows->start(false);
+    PaintCounter painted(windows->main());
+    windows->main()->show();
+    if (!painted.waitBeyond(0))
+        return std::nullopt;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    windows.reset();
+    settle();
+    return seconds;
+}
+
 void startUp(benchmark::State &state, const ProgramFolder &folder)
 {
     for (auto _ : state) {
-        std::optional<ProgramWindows> windows(std::in_place, folder);
-        refuseBoxes(*windows);
-        windows->start(false);
-        PaintCounter painted(windows->main());
-        windows->main()->show();
-        if (!painted.waitBeyond(0))
+        const std::optional<double> seconds = startSeconds(folder);
+        if (!seconds) {
             state.SkipWithError("the main window was never painted");
-
-        state.PauseTiming();
-        windows.reset();
-        settle();
+            break;
+        }
+        state.SetIterationTime(*seconds);
         // Each start finds the folder as the first one did: a start in an empty folder made
         // the memo folder, one in a filled folder only read it. Files written anew for each
         // start would be written back to the disk during the next one.
         if (!folder.exists(u"list"_s))
             QDir(folder.memoFolder()).removeRecursively();
-        state.ResumeTiming();
     }
 }
 
@@ -285,24 +297,6 @@ private:
     QByteArray m_list;
 };
 
-// From the main window's creation to its first paint, which shows the memo list.
-std::optional<double> startSeconds(const ProgramFolder &folder)
-{
-    QElapsedTimer timer;
-    timer.start();
-    std::optional<ProgramWindows> windows(std::in_place, folder);
-    refuseBoxes(*windows);
-    windows->start(false);
-    PaintCounter painted(windows->main());
-    windows->main()->show();
-    if (!painted.waitBeyond(0))
-        return std::nullopt;
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    windows.reset();
-    settle();
-    return seconds;
-}
-
 // The start on a memo folder whose 100,000 memos no list names, every one taken in, against
 // the start on the same number of memos the list names, in turn as in programStartUp.
 void floodStartUp(benchmark::State &state)
@@ -376,8 +370,8 @@ void plainTextBaseline(benchmark::State &state)
 } // namespace
 
 BENCHMARK(programStartUp)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(startUpEmptyFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(startUpLargeList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(startUpEmptyFolder)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(startUpLargeList)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(floodStartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(switchMemo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(plainTextBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -42,12 +42,33 @@ void rewriteInPlace(const ProgramFolder &folder, const QString &relative, const 
 }
 
 // The folder with a list and the memos a and b.
-void fill(const ProgramFolder &folder)
+const ProgramFolder &filled(const ProgramFolder &folder)
 {
     folder.write(u"list"_s, "a\r\nb\r\n");
     folder.write(u"memo/a"_s, "body of a");
     folder.write(u"memo/b"_s, "body of b");
+    return folder;
 }
+
+// That folder watched, with a short quiet period, and what the watcher tells.
+struct Watched
+{
+    Watched()
+        : watcher(filled(folder).path())
+    {
+        watcher.setQuietPeriod(quiet);
+    }
+    // The editor now holds the memo of that title, as the memo book tells the watcher.
+    void open(const QString &title)
+    {
+        const QByteArray body = "body of " + title.toUtf8();
+        watcher.openedSaved({title, FileStamp::of(body), false}, body);
+    }
+
+    ProgramFolder folder;
+    MemoFolderWatcher watcher;
+    QSignalSpy spy {&watcher, &MemoFolderWatcher::changed};
+};
 
 // Waits for the spy's signals to reach count, then as long again as a quiet period takes
 // twice: none may follow.
@@ -84,58 +105,47 @@ void TestMemoFolderWatcher::toldOnce_data()
 void TestMemoFolderWatcher::toldOnce()
 {
     QFETCH(Change, change);
-    ProgramFolder folder;
-    QVERIFY(folder.isValid());
-    fill(folder);
-    MemoFolderWatcher watcher(folder.path());
-    watcher.setQuietPeriod(quiet);
-    watcher.openedSaved({u"a"_s, FileStamp::of("body of a"), false}, "body of a");
-    QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
+    Watched s;
+    QVERIFY(s.folder.isValid());
+    s.open(u"a"_s);
 
-    change(folder);
+    change(s.folder);
 
-    QVERIFY(toldExactly(spy, 1));
+    QVERIFY(toldExactly(s.spy, 1));
 }
 
 void TestMemoFolderWatcher::burstToldOnce()
 {
     // A service bringing many files in at once: one look, after the last of them.
-    ProgramFolder folder;
-    QVERIFY(folder.isValid());
-    fill(folder);
-    MemoFolderWatcher watcher(folder.path());
+    Watched s;
+    QVERIFY(s.folder.isValid());
     // Long beside the gaps between the files, however late a busy machine runs the test.
     constexpr auto burstQuiet = 4 * quiet;
-    watcher.setQuietPeriod(burstQuiet);
-    QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
+    s.watcher.setQuietPeriod(burstQuiet);
 
     for (int n = 0; n < 8; ++n) {
-        folder.replace(u"memo/m"_s + QString::number(n), "their memo");
+        s.folder.replace(u"memo/m"_s + QString::number(n), "their memo");
         QTest::qWait(int(burstQuiet.count() / 8));
     }
-    QCOMPARE(spy.size(), 0);
+    QCOMPARE(s.spy.size(), 0);
 
-    QVERIFY(toldExactly(spy, 1));
+    QVERIFY(toldExactly(s.spy, 1));
 }
 
 void TestMemoFolderWatcher::memoFolderMadeAgain()
 {
     // The memo folder deleted and made anew (a service restoring it): its changes are still
     // told.
-    ProgramFolder folder;
-    QVERIFY(folder.isValid());
-    fill(folder);
-    MemoFolderWatcher watcher(folder.path());
-    watcher.setQuietPeriod(quiet);
-    QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
+    Watched s;
+    QVERIFY(s.folder.isValid());
 
-    QVERIFY(QDir(folder.memoFolder()).removeRecursively());
-    QVERIFY(toldExactly(spy, 1));
-    QVERIFY(QDir().mkdir(folder.memoFolder()));
-    QVERIFY(toldExactly(spy, 2));
+    QVERIFY(QDir(s.folder.memoFolder()).removeRecursively());
+    QVERIFY(toldExactly(s.spy, 1));
+    QVERIFY(QDir().mkdir(s.folder.memoFolder()));
+    QVERIFY(toldExactly(s.spy, 2));
 
-    folder.replace(u"memo/a"_s, "their a");
-    QVERIFY(toldExactly(spy, 3));
+    s.folder.replace(u"memo/a"_s, "their a");
+    QVERIFY(toldExactly(s.spy, 3));
 }
 
 void TestMemoFolderWatcher::replacedThenWrittenInPlace_data()
@@ -151,20 +161,16 @@ void TestMemoFolderWatcher::replacedThenWrittenInPlace()
     // A file replaced by a rename is a new file: a writer that then rewrites it in place,
     // which changes no folder, is still told.
     QFETCH(QString, file);
-    ProgramFolder folder;
-    QVERIFY(folder.isValid());
-    fill(folder);
-    MemoFolderWatcher watcher(folder.path());
-    watcher.setQuietPeriod(quiet);
+    Watched s;
+    QVERIFY(s.folder.isValid());
     // Another memo opened first: the watch follows the editor.
-    watcher.openedSaved({u"a"_s, FileStamp::of("body of a"), false}, "body of a");
-    watcher.openedSaved({u"b"_s, FileStamp::of("body of b"), false}, "body of b");
-    QSignalSpy spy(&watcher, &MemoFolderWatcher::changed);
+    s.open(u"a"_s);
+    s.open(u"b"_s);
 
-    folder.replace(file, "b\r\na\r\n");
-    QVERIFY(toldExactly(spy, 1));
-    rewriteInPlace(folder, file, "a\r\nb\r\n");
-    QVERIFY(toldExactly(spy, 2));
+    s.folder.replace(file, "b\r\na\r\n");
+    QVERIFY(toldExactly(s.spy, 1));
+    rewriteInPlace(s.folder, file, "a\r\nb\r\n");
+    QVERIFY(toldExactly(s.spy, 2));
 }
 
 QTEST_GUILESS_MAIN(TestMemoFolderWatcher)

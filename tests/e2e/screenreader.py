@@ -14,7 +14,7 @@ import unittest
 
 import pyatspi
 
-from harness import WAIT, children, name, wait_until
+from harness import WAIT, ProgramTest, children, name, rich_edit_rtf, role, showing, wait_until
 
 # Orca's debug log is block-buffered and Orca ignores SIGTERM while idle: this wrapper opens
 # the log line-buffered, so that every utterance is on disk as soon as it is spoken.
@@ -159,3 +159,45 @@ class ScreenReader:
         if os.environ.get("PENNROY_ORCA_LOG"):
             shutil.copy(self.log, os.environ["PENNROY_ORCA_LOG"])
         self.home.cleanup()
+
+
+class ScreenReaderTest(ProgramTest):
+    """A program folder with the memos TITLES (list and files), and Orca running for the test
+    beside an Orca of the user's own, as a developer who uses one runs the tests."""
+
+    TITLES = ["買い物", "メモ"]
+
+    def setUp(self):
+        super().setUp()
+        decoy_folder = tempfile.TemporaryDirectory(prefix="pennroy-decoy-")
+        self.addCleanup(decoy_folder.cleanup)
+        decoy = start_decoy_orca(decoy_folder.name)
+        self.addCleanup(decoy.wait)
+        self.addCleanup(decoy.kill)
+        self.reader = ScreenReader(decoy=decoy.pid)
+        self.addCleanup(self.reader.stop)
+        self.reader.start()
+        p = self.program
+        p.write("list", "".join(t + "\r\n" for t in self.TITLES).encode("cp932"))
+        for title in self.TITLES:
+            p.write(os.path.join("memo", title), rich_edit_rtf(["本文 " + title]))
+
+    def step(self, *keys, speaks):
+        """Presses the keys and waits until Orca has spoken the text; returns what it spoke."""
+        since = self.reader.mark()
+        self.program.keys(*keys)
+        spoken = self.reader.wait_for_speech(since, speaks)
+        print("%s: %r" % (" ".join(keys), spoken), flush=True)
+        return spoken
+
+    def spoken_once(self, since, text):
+        """Waits until Orca has spoken the text after the mark, then a while longer: it was
+        spoken once, and no box showed."""
+        try:
+            self.reader.wait_for_speech(since, text)
+        finally:
+            print("spoken: %r" % self.reader.speech(since), flush=True)
+        time.sleep(3)
+        spoken = self.reader.speech(since)
+        self.assertEqual(sum(text in u for u in spoken), 1, spoken)
+        self.assertFalse(any(role(w) == "alert" and showing(w) for w in self.program.windows()))

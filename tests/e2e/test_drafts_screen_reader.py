@@ -5,47 +5,20 @@ speaks, read from its debug log."""
 
 import os
 import signal
-import tempfile
 import time
 import unittest
 
 import pyatspi
 
-from harness import ProgramTest, children, name, rich_edit_rtf, role, showing, wait_until, walk
-from screenreader import ScreenReader, start_decoy_orca
-
-TITLES = ["買い物", "メモ"]
-LIST_BYTES = "".join(t + "\r\n" for t in TITLES).encode("cp932")
+from harness import children, name, role, showing, wait_until, walk
+from screenreader import ScreenReaderTest
 ASK_RESTORE = "前回保存されなかったメモの変更があります。復元しますか？"
 ASK_SAVE_CURRENT = "メモが変更されています。現在のメモを保存しますか？"
 ASK_REMOVE = "選んだ変更を削除します。元に戻せません。よろしいですか？"
 DROPPED = "破棄した変更"
 
 
-class DroppedChangesUnderOrca(ProgramTest):
-    def setUp(self):
-        super().setUp()
-        decoy_folder = tempfile.TemporaryDirectory(prefix="pennroy-decoy-")
-        self.addCleanup(decoy_folder.cleanup)
-        decoy = start_decoy_orca(decoy_folder.name)
-        self.addCleanup(decoy.wait)
-        self.addCleanup(decoy.kill)
-        self.reader = ScreenReader(decoy=decoy.pid)
-        self.addCleanup(self.reader.stop)
-        self.reader.start()
-        p = self.program
-        p.write("list", LIST_BYTES)
-        for title in TITLES:
-            p.write(os.path.join("memo", title), rich_edit_rtf(["本文 " + title]))
-
-    def step(self, *keys, speaks):
-        """Presses the keys and waits until Orca has spoken the text; returns what it spoke."""
-        since = self.reader.mark()
-        self.program.keys(*keys)
-        spoken = self.reader.wait_for_speech(since, speaks)
-        print("%s: %r" % (" ".join(keys), spoken), flush=True)
-        return spoken
-
+class DroppedChangesUnderOrca(ScreenReaderTest):
     def open_dropped(self, speaks):
         """ファイル → 破棄した変更, through the menu item's action on the accessibility bus (as a
         screen reader's own menu list does it: under Orca here, xdotool's Alt+F never reaches
@@ -161,15 +134,7 @@ class DroppedChangesUnderOrca(ProgramTest):
             pass
         since = self.reader.mark()
         p.start()
-        try:
-            self.reader.wait_for_speech(since, "変更の控えを保存できません")
-        finally:
-            print("notice: %r" % self.reader.speech(since), flush=True)
-        time.sleep(3)
-        spoken = self.reader.speech(since)
-        print("notice: %r" % spoken, flush=True)
-        self.assertEqual(sum("変更の控えを保存できません" in u for u in spoken), 1, spoken)
-        self.assertFalse(any(role(w) == "alert" and showing(w) for w in p.windows()))
+        self.spoken_once(since, "変更の控えを保存できません")
 
     def test_guard_notice_is_announced_once(self):
         # No private folder for the one-program guard (the runtime and the cache folder lie in
@@ -182,13 +147,7 @@ class DroppedChangesUnderOrca(ProgramTest):
                            XDG_CACHE_HOME=os.path.join(shared, "cache"))
         since = self.reader.mark()
         p.start()
-        try:
-            self.reader.wait_for_speech(since, "二重起動を防げません")
-        finally:
-            print("guard notice: %r" % self.reader.speech(since), flush=True)
-        time.sleep(3)
-        spoken = self.reader.speech(since)
-        self.assertEqual(sum("二重起動を防げません" in u for u in spoken), 1, spoken)
+        self.spoken_once(since, "二重起動を防げません")
 
 
 if __name__ == "__main__":

@@ -2,43 +2,18 @@
 title (where Qt's own accessible text hangs), a question box, moves in the memo list. Each
 step checks what Orca speaks, read from its debug log."""
 
-import os
-import tempfile
 import unittest
 
-from harness import ProgramTest, name, rich_edit_rtf, text_of, wait_until
-from screenreader import ScreenReader, start_decoy_orca
-
-TITLES = ["買い物", "メモ"]
-LIST_BYTES = "".join(t + "\r\n" for t in TITLES).encode("cp932")
+from harness import name, text_of, wait_until
+from screenreader import ScreenReaderTest
 
 
-class UnderOrca(ProgramTest):
+class UnderOrca(ScreenReaderTest):
     def setUp(self):
         super().setUp()
-        # The user runs an Orca of their own all along: the test's Orca runs beside it.
-        decoy_folder = tempfile.TemporaryDirectory(prefix="pennroy-decoy-")
-        self.addCleanup(decoy_folder.cleanup)
-        decoy = start_decoy_orca(decoy_folder.name)
-        self.addCleanup(decoy.wait)
-        self.addCleanup(decoy.kill)
-        self.reader = ScreenReader(decoy=decoy.pid)
-        self.addCleanup(self.reader.stop)
-        self.reader.start()
         p = self.program
-        p.write("list", LIST_BYTES)
-        for title in TITLES:
-            p.write(os.path.join("memo", title), rich_edit_rtf(["本文 " + title]))
         p.start()
-        wait_until(lambda: p.title() == TITLES[0], what="the first memo")
-
-    def step(self, *keys, speaks):
-        """Presses the keys and waits until Orca has spoken the text; returns what it spoke."""
-        since = self.reader.mark()
-        self.program.keys(*keys)
-        spoken = self.reader.wait_for_speech(since, speaks)
-        print("%s: %r" % (" ".join(keys), spoken), flush=True)
-        return spoken
+        wait_until(lambda: p.title() == self.TITLES[0], what="the first memo")
 
     def test_keyboard_path_is_spoken(self):
         p = self.program
@@ -72,21 +47,21 @@ class UnderOrca(ProgramTest):
         self.assertTrue(p.running())
 
         # The memo list: each entry is spoken as the keys move through it.
-        p.pick(TITLES[0])
+        p.pick(self.TITLES[0])
         wait_until(lambda: p.focused(p.memo_list()), what="the memo list to have the focus")
-        self.step("Down", speaks=TITLES[1])
-        self.step("Up", speaks=TITLES[0])
+        self.step("Down", speaks=self.TITLES[1])
+        self.step("Up", speaks=self.TITLES[0])
 
         # The context menu from the keyboard opens on its first item, which Orca speaks; 下へ
         # moves the selected memo, and Orca speaks it in its new place in the list.
         self.step("Menu", speaks="上へ")
         self.step("Down", speaks="下へ")
-        spoken = self.step("Return", speaks=TITLES[0])
+        spoken = self.step("Return", speaks=self.TITLES[0])
         self.assertIn("メモ一覧.", spoken)
-        wait_until(lambda: p.memo_titles() == TITLES[::-1], what="the memo moved down")
+        wait_until(lambda: p.memo_titles() == self.TITLES[::-1], what="the memo moved down")
         self.assertEqual(p.selected_titles(), [])
         # From its new place, Up reaches the entry now above it.
-        self.step("Up", speaks=TITLES[1])
+        self.step("Up", speaks=self.TITLES[1])
 
 
 if __name__ == "__main__":
